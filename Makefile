@@ -1,0 +1,71 @@
+# make          build everything into build/
+# make run      build, then run herdan in build/run, beside the demo main-menu module
+# make test     install what the tests need (Debian packages), build, run every
+#               test, then the same tests under AddressSanitizer and UBSan
+# make fuzz     build the fuzz targets with clang and run each for a while
+# make bench    build and run the benchmarks
+# make install  cmake --install build (PREFIX=/usr/local)
+
+BUILD   ?= build
+SAN     ?= build-san
+FUZZB   ?= build-fuzz
+BENCHB  ?= build-bench
+PREFIX  ?= /usr/local
+JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 20
+WERROR  := $(if $(CI),ON,OFF)
+CMAKE_FLAGS ?=
+
+# Debian packages the build, the tests, the fuzzing and the benchmarks need.
+PACKAGES := cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libvterm-dev \
+            clang libclang-rt-dev libbenchmark-dev
+
+.PHONY: all build run test deps unit-san fuzz bench install clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DHERD_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@cd $(BUILD)/run && ./herdan
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO=sudo; fi; \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	fi
+
+test: deps build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	CC=clang CXX=clang++ cmake -S . -B $(SAN) -DHERD_WERROR=$(WERROR) -DHERD_SANITIZE=address,undefined \
+	  -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(SAN) -j $(JOBS)
+	cd $(SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 900
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZB) -DHERD_FUZZ=ON -DHERD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZB) -j $(JOBS)
+	@for f in $(FUZZB)/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; \
+	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
+	  mkdir -p $(FUZZB)/corpus/$$(basename $$f); \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZB)/corpus/$$(basename $$f) || exit 1; \
+	done
+
+bench: deps
+	cmake -S . -B $(BENCHB) -DHERD_BENCH=ON -DHERD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCHB) -j $(JOBS)
+	$(BENCHB)/bench/herd_bench_table
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD) $(SAN) $(FUZZB) $(BENCHB)

@@ -1,0 +1,79 @@
+#pragma once
+// The 25-row text screen both front-ends write on: a pure model of cells,
+// cursor, deferred scroll and attribute. It never touches a file descriptor;
+// it tells a Display about scrolls, clears and tones, and the display reads
+// the cells when it flushes.
+#include <cstdint>
+
+#include "console/Cell.hpp"
+#include "console/ConsoleHooks.hpp"
+#include "console/Display.hpp"
+#include "console/EnvironmentSwitch.hpp"
+#include "console/Text.hpp"
+
+namespace herd {
+
+// Everything the console holds, as it crosses a hand-over.
+struct ConsoleState {
+  CellGrid cells{};
+  int width = kMaxColumns;  // 80, or 40 when the terminal was 40 to 79 wide
+  int row = 1;
+  int column = 1;
+  bool deferredScroll = false;
+  std::uint8_t attribute = kDefaultAttribute;
+  bool cursorShown = false;
+  friend bool operator==(const ConsoleState&, const ConsoleState&) = default;
+};
+
+// The position that a failing charText names.
+inline constexpr std::uint32_t kCharTextPosition = 1;
+
+class TextConsole {
+ public:
+  TextConsole(Display& display, ConsoleHooks& hooks) : display_(display), hooks_(hooks) {}
+
+  // Takes the screen as it is (nothing cleared): W, the cursor found on the
+  // terminal, attribute 7, cursor hidden, no scroll owed. `width` is 40 or
+  // 80; row and column are clamped into the grid.
+  void open(int width, int cursorRow, int cursorColumn, const AdapterSettings& settings);
+  // Continues a console handed over by a front-end: every field as it was.
+  void adopt(const ConsoleState& state, const AdapterSettings& settings);
+
+  void clearScreen();
+  // Honours a pending break first, then the fit rule, then puts the text.
+  void writeText(Text text);
+  // Puts the text unchanged: no break check, no fit rule, no line end.
+  void putText(Text text);
+  void endLine();
+  void moveToColumn(std::int16_t n);
+  // The one-byte text of `code`; outside 0-255 it is run-time error 5 at
+  // `failingPosition`. The returned view stays valid for the program's life.
+  Text charText(std::int16_t code, std::uint32_t failingPosition = kCharTextPosition);
+  void setCursorShown(bool shown);
+  void setAttribute(std::uint8_t attribute);
+  // The end of the run: the display gives the cursor back as it was found.
+  void close();
+
+  const ConsoleState& state() const { return state_; }
+  // Row and column from 1; outside the grid this throws std::out_of_range.
+  const Cell& cell(int row, int column) const;
+  int width() const { return state_.width; }
+  int row() const { return state_.row; }
+  int column() const { return state_.column; }
+  bool deferredScroll() const { return state_.deferredScroll; }
+  bool cursorShown() const { return state_.cursorShown; }
+  bool isOpen() const { return open_; }
+  const AdapterSettings& adapterSettings() const { return settings_; }
+
+ private:
+  void putByte(std::uint8_t b, bool lastOfText);
+  void scrollWindow();
+
+  Display& display_;
+  ConsoleHooks& hooks_;
+  ConsoleState state_{};
+  AdapterSettings settings_{};
+  bool open_ = false;
+};
+
+}  // namespace herd

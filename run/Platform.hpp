@@ -1,0 +1,84 @@
+#pragma once
+// Everything the run needs from the machine, behind one interface, so that
+// start-up, the error report, the end of a run and the hand-over can be
+// tested with a recording fake. platform/LinuxPlatform implements it.
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/Display.hpp"
+#include "console/Key.hpp"
+#include "console/Keyboard.hpp"
+#include "console/Text.hpp"
+#include "console/TextConsole.hpp"
+
+namespace herd {
+
+// Where the console opens: W and the cursor found on the terminal.
+struct ScreenGeometry {
+  int width = 80;
+  int row = 1;
+  int column = 1;
+};
+
+// Keys read and not yet used, as they cross a hand-over: whole keys, and the
+// bytes of an escape sequence not yet complete.
+struct KeyboardState {
+  std::vector<Key> keys;
+  std::string partialSequence;
+  friend bool operator==(const KeyboardState&, const KeyboardState&) = default;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- process services
+  // The kernel's major version (what the version check looks at).
+  virtual int systemMajorVersion() = 0;
+  // Takes the largest block the process limits give, up to `largest` bytes,
+  // and returns its size (0 when none).
+  virtual std::uint64_t takeMemory(std::uint64_t largest) = 0;
+  // The raw "NAME=VALUE" strings of the environment.
+  virtual std::span<const char* const> environment() = 0;
+  virtual void writeStandardOutput(Text text) = 0;
+  // Installs the break watcher (Ctrl+\, SIGINT, SIGTERM, SIGHUP set
+  // `breakRequest` and wake the key wait) and the other handlers.
+  virtual void installHandlers(std::atomic<bool>& breakRequest) = 0;
+  virtual void removeHandlers() = 0;
+  [[noreturn]] virtual void exitProcess(int code) = 0;
+
+  // --- screen and keyboard
+  // Takes over the terminal (raw mode; the cursor position learnt; bytes
+  // typed meanwhile kept as type-ahead) and says where the console opens.
+  // `console` is what the display shows from then on.
+  virtual ScreenGeometry openScreen(const TextConsole& console) = 0;
+  // Takes over a terminal that a front-end left in its modes, with the
+  // launch state it found and the keys it had read.
+  virtual void adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
+                           const KeyboardState& keys) = 0;
+  virtual Display& display() = 0;
+  virtual Keyboard& keyboard() = 0;
+  // Writes what changed since the last flush, in one write.
+  virtual void flush() = 0;
+  // Final flush, then the terminal exactly as found at launch.
+  virtual void closeScreen() = 0;
+
+  // --- hand-over
+  // The terminal state found at launch, and the keys not yet used, to hand on.
+  virtual std::vector<std::uint8_t> launchState() = 0;
+  virtual KeyboardState takeKeyboardState() = 0;
+  // The state a front-end handed over, when this program was started by one;
+  // nullopt for an ordinary start. Takes it: a second call gives nullopt.
+  // Throws std::runtime_error when a state is named but cannot be read.
+  virtual std::optional<std::vector<std::uint8_t>> takeInheritedState() = 0;
+  // Puts the module's executable in this program's place and hands it
+  // `state`. Returns only on failure, with an errno value.
+  virtual int execModule(const std::vector<std::uint8_t>& executable,
+                         const std::vector<std::uint8_t>& state) = 0;
+};
+
+}  // namespace herd

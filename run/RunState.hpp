@@ -1,0 +1,33 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+namespace herd {
+
+// One per running program; it crosses a hand-over.
+struct RunState {
+  // Set by the break key (and SIGINT, SIGTERM, SIGHUP) from a signal
+  // handler; cleared when honoured and by ProgramStart.
+  std::atomic<bool> breakRequest{false};
+  // A failure of the arithmetic unit held until the next statement-end
+  // check; 0 = none. A second failure does not replace the first.
+  std::uint16_t pendingNumericError = 0;
+  std::uint16_t errorNumber = 0;
+  std::uint32_t failingPosition = 0;
+  // 40 or 80: the display mode found at start-up, given back at the end.
+  std::uint8_t startDisplayMode = 80;
+  std::uint8_t exitCode = 0;
+  // Set by the hand-over just before it starts a module; read and cleared by
+  // ProgramStart.
+  bool handOverStart = false;
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "the break request is set from a signal handler");
+
+// Program flags, a 16-bit word in the header of every program and module.
+inline constexpr std::uint16_t kFlagBreakHonoured = 1u << 14;
+inline constexpr std::uint16_t kFlagNeedsCoprocessor = 1u << 15;
+
+// The compatibility stamp both front-ends carry.
+inline constexpr std::uint16_t kCompatibilityStamp = 0x0440;
+
+}  // namespace herd

@@ -1,0 +1,84 @@
+#pragma once
+// The run around the pages: StartUp, ProgramStart, the break request, the
+// statement-end check, ErrorReport, ProgramEnd and the hand-over. One
+// Runtime per process owns the RunState, the TextConsole, the ReplyBuffer and
+// the ContinuePrompt; front-ends and main-menu modules are made of it alike.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/ConsoleHooks.hpp"
+#include "console/ContinuePrompt.hpp"
+#include "console/ReplyBuffer.hpp"
+#include "console/Text.hpp"
+#include "console/TextConsole.hpp"
+#include "run/Platform.hpp"
+#include "run/RunState.hpp"
+
+namespace herd {
+
+// What a program says of itself (the fields its own header would carry).
+struct ProgramIdentity {
+  std::uint16_t flags = kFlagBreakHonoured;
+  std::uint16_t compatibilityStamp = kCompatibilityStamp;
+};
+
+// The parts a main-menu module receives from the file it was loaded from.
+struct ModuleParts {
+  std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t> constants;
+};
+
+class Runtime final : public ConsoleHooks {
+ public:
+  Runtime(Platform& platform, ProgramIdentity identity);
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // From launch to the first output: the "87" setting, the handlers, the
+  // version, memory and coprocessor checks (a failed check writes its
+  // message and ends the run), then the console on the screen as it is. A
+  // program started by a hand-over takes over the console, keys and run
+  // state it was given instead, and is marked as a hand-over start.
+  void startUp();
+  // The first step of every program and module: honours a pending break,
+  // then clears the error state and sets the arithmetic mode.
+  void programStart();
+  [[noreturn]] void programEnd();
+  // ErrorReport: "Error N " (and " at pgm-ctr: P " below 256) on a new line.
+  [[noreturn]] void errorReport(std::uint16_t error, std::uint32_t position);
+  // Completes, opens and checks the module file and puts the module in this
+  // program's place. Every failure is reported at `position`.
+  [[noreturn]] void handOver(Text moduleName, std::uint32_t position);
+
+  // ConsoleHooks
+  void honourBreak() override;
+  [[noreturn]] void raiseError(std::uint16_t error, std::uint32_t position) override;
+  void raiseNumericError(std::uint16_t error) override;
+  void statementEndCheck(std::uint32_t position) override;
+
+  TextConsole& console() { return console_; }
+  ContinuePrompt& prompt() { return prompt_; }
+  RunState& state() { return state_; }
+  bool coprocessorInUse() const { return coprocessorInUse_; }
+  std::uint64_t memoryHeld() const { return memoryHeld_; }
+  // The data and constants of the module this program was loaded as (empty
+  // for a front-end or a module run directly).
+  const ModuleParts& moduleParts() const { return moduleParts_; }
+  // Keys the program received already read (type-ahead handed over).
+  const KeyboardState& inheritedKeys() const { return inheritedKeys_; }
+
+ private:
+  Platform& platform_;
+  ProgramIdentity identity_;
+  RunState state_;
+  TextConsole console_;
+  ReplyBuffer reply_;
+  ContinuePrompt prompt_;
+  bool coprocessorInUse_ = true;
+  std::uint64_t memoryHeld_ = 0;
+  ModuleParts moduleParts_;
+  KeyboardState inheritedKeys_;
+};
+
+}  // namespace herd
