@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/Display.hpp"
@@ -45,6 +46,9 @@ class Platform {
   // The raw "NAME=VALUE" strings of the environment.
   virtual std::span<const char* const> environment() = 0;
   virtual void writeStandardOutput(Text text) = 0;
+  // For what goes wrong outside the run's own failures (a refused hand-over
+  // state); the screen is not touched.
+  virtual void writeStandardError(std::string_view text) = 0;
   // Installs the break watcher (Ctrl+\, SIGINT, SIGTERM, SIGHUP set
   // `breakRequest` and wake the key wait) and the other handlers.
   virtual void installHandlers(std::atomic<bool>& breakRequest) = 0;

@@ -66,6 +66,7 @@ class FakePlatform final : public Platform, public Keyboard {
 
   // --- what a test reads
   std::string standardOutput;
+  std::string standardError;
   RecordingDisplay recorder;
   int flushes = 0;
   int waits = 0;
@@ -86,6 +87,7 @@ class FakePlatform final : public Platform, public Keyboard {
     return pointers_;
   }
   void writeStandardOutput(Text text) override { standardOutput.append(text); }
+  void writeStandardError(std::string_view text) override { standardError.append(text); }
   void installHandlers(std::atomic<bool>& breakRequest) override {
     breakRequest_ = &breakRequest;
     handlersInstalled = true;

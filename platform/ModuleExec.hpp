@@ -1,0 +1,22 @@
+#pragma once
+// Putting a main-menu module in the running program's place.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace herd {
+
+// Puts `executable` (an ELF image) in this process's place: same process id,
+// same terminal. `state` travels in a sealed descriptor that survives the
+// exec, named by the environment variable kInheritedStateVariable. SIGQUIT,
+// SIGINT, SIGTERM and SIGHUP are blocked across the exec (the module
+// unblocks them once its handlers are in). Returns only on failure, with an
+// errno value, the signals unblocked again.
+int execModuleImage(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state);
+
+// The state a front-end handed over: reads and closes the descriptor named by
+// the environment and removes the variable. nullopt when none is named;
+// throws std::runtime_error when one is named but cannot be read whole.
+std::optional<std::vector<std::uint8_t>> takeInheritedStateFromEnvironment();
+
+}  // namespace herd
