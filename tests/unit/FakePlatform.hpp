@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -57,6 +58,9 @@ class FakePlatform final : public Platform, public Keyboard {
   int execResult = 0;  // 0: the exec "succeeds" (throws ModuleStarted)
   std::vector<std::uint8_t> launchStateBytes{1, 2, 3};
   KeyboardState pendingKeys;
+  // Called at every wait for a key, before the next input is taken: the
+  // screen as the user sees it while the program waits.
+  std::function<void(const TextConsole&)> onWait;
 
   void typeKey(Key key) { inputs.push_back({key}); }
   void typeText(std::string_view text) {
@@ -133,6 +137,7 @@ class FakePlatform final : public Platform, public Keyboard {
   std::optional<Key> waitKey() override {
     flush();
     ++waits;
+    if (onWait && console) onWait(*console);
     if (inputs.empty()) throw KeyboardDry();
     Input in = inputs.front();
     inputs.pop_front();
