@@ -68,6 +68,12 @@ class TextConsole {
  private:
   void putByte(std::uint8_t b, bool lastOfText);
   void scrollWindow();
+  void carryOutOwedScroll();
+  void lineEnd();
+  void tab();
+  void putSpaces(int count);
+  void moveOnFromPastLastColumn(bool lastOfText);
+  void blankRow(int row);
 
   Display& display_;
   ConsoleHooks& hooks_;
