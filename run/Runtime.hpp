@@ -27,6 +27,7 @@ struct ProgramIdentity {
 struct ModuleParts {
   std::vector<std::uint8_t> data;
   std::vector<std::uint8_t> constants;
+  friend bool operator==(const ModuleParts&, const ModuleParts&) = default;
 };
 
 class Runtime final : public ConsoleHooks {

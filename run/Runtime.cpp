@@ -1,0 +1,178 @@
+#include "run/Runtime.hpp"
+
+#include <cfenv>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "console/EnvironmentSwitch.hpp"
+#include "run/InheritedState.hpp"
+#include "run/NumberText.hpp"
+#include "run/StartUpMessages.hpp"
+
+namespace herd {
+
+namespace {
+
+// Numbers below this are reported with the position of the failing step.
+constexpr std::uint16_t kFirstErrorWithoutPosition = 256;
+
+constexpr Text kErrorWord = "Error";
+constexpr Text kPositionWords = " at pgm-ctr:";
+
+// The start of a line on standard error when a handed-over state is refused.
+constexpr std::string_view kRefusedStatePrefix = "herd: the state handed over by the front-end was refused: ";
+constexpr std::string_view kUndecodableStateReason = "it is not a state this version wrote";
+// A refused state ends the run before anything is shown; it is the one end
+// that is not the program's own, so it says so with a failing status.
+constexpr int kRefusedStateExitCode = 1;
+
+// The arithmetic mode every program starts with and the error report goes
+// back to: rounding to nearest, ties to even, and no exception flag left
+// over. long double on x86-64 already carries a 64-bit significand, so the
+// 64-bit internal precision needs no setting. Invalid operation, division by
+// zero and overflow stay masked as traps: the operations that can meet them
+// test the flags themselves and raise the pending numeric error, so a failure
+// never stops the program at the failing operation.
+void setArithmeticMode() {
+  std::fesetround(FE_TONEAREST);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+}  // namespace
+
+Runtime::Runtime(Platform& platform, ProgramIdentity identity)
+    : platform_(platform),
+      identity_(identity),
+      console_(platform.display(), *this),
+      prompt_(console_, platform.keyboard(), *this, reply_) {}
+
+void Runtime::startUp() {
+  const auto environment = platform_.environment();
+  // A coprocessor is present on every machine this runs on: only "87" set to
+  // no takes it out of use.
+  coprocessorInUse_ = readSwitch(environment, "87") != Switch::No;
+  platform_.installHandlers(state_.breakRequest);
+
+  // The checks in their fixed order; the first that fails ends the run with
+  // its message and the screen untouched.
+  auto failStartUp = [this](std::string_view message) {
+    platform_.writeStandardOutput(message);
+    platform_.removeHandlers();
+    platform_.exitProcess(0);
+  };
+  if (platform_.systemMajorVersion() < 2) failStartUp(kRequiresDosMessage);
+  memoryHeld_ = platform_.takeMemory(kProgramMemory);
+  if (memoryHeld_ < kProgramNeeds) failStartUp(kTooBigMessage);
+  if ((identity_.flags & kFlagNeedsCoprocessor) != 0 && !coprocessorInUse_) failStartUp(kMissingCoprocessorMessage);
+
+  // A state handed over by a front-end is taken only when it decodes exactly;
+  // anything else is refused on standard error, before the screen is touched.
+  std::optional<InheritedState> inherited;
+  try {
+    if (auto bytes = platform_.takeInheritedState()) {
+      inherited = decodeInheritedState(*bytes);
+      if (!inherited) throw std::runtime_error(std::string(kUndecodableStateReason));
+    }
+  } catch (const std::exception& refusal) {
+    platform_.writeStandardError(std::string(kRefusedStatePrefix) + refusal.what() + "\n");
+    platform_.removeHandlers();
+    platform_.exitProcess(kRefusedStateExitCode);
+  }
+
+  const AdapterSettings settings = readAdapterSettings(environment);
+  if (!inherited) {
+    const ScreenGeometry geometry = platform_.openScreen(console_);
+    console_.open(geometry.width, geometry.row, geometry.column, settings);
+    state_.startDisplayMode = static_cast<std::uint8_t>(console_.width());
+    return;
+  }
+
+  InheritedState& handed = *inherited;
+  state_.breakRequest.store(handed.run.breakRequest);
+  state_.pendingNumericError = handed.run.pendingNumericError;
+  state_.errorNumber = handed.run.errorNumber;
+  state_.failingPosition = handed.run.failingPosition;
+  state_.startDisplayMode = handed.run.startDisplayMode;
+  state_.exitCode = handed.run.exitCode;
+  // The module's header is installed in the program's place: from now on its
+  // flags decide whether the break key is honoured (see honourBreak).
+  identity_.flags = handed.moduleFlags;
+  // The front-end decided these; the module's checks were made against them.
+  memoryHeld_ = handed.memoryHeld;
+  coprocessorInUse_ = handed.coprocessorInUse;
+  moduleParts_ = std::move(handed.parts);
+  inheritedKeys_ = handed.keys;
+  console_.adopt(handed.console, settings);
+  platform_.adoptScreen(console_, handed.launchTerminalState, handed.keys);
+  state_.handOverStart = true;
+}
+
+void Runtime::programStart() {
+  honourBreak();
+  // Unless this is a hand-over start the program's open files would be
+  // closed here; the programs made of this runtime open none of their own.
+  state_.handOverStart = false;
+  state_.errorNumber = 0;
+  state_.pendingNumericError = 0;
+  // Only a request that arrives from here on counts; one pending at entry was
+  // honoured above.
+  state_.breakRequest.store(false);
+  setArithmeticMode();
+}
+
+void Runtime::honourBreak() {
+  if (!state_.breakRequest.exchange(false)) return;
+  // A program whose flags clear bit 14 takes the break key as an ordinary
+  // key: the request the watcher recorded is dropped here, never honoured.
+  if ((identity_.flags & kFlagBreakHonoured) == 0) return;
+  platform_.keyboard().discardTypeAhead();
+  programEnd();
+}
+
+void Runtime::raiseError(std::uint16_t error, std::uint32_t position) { errorReport(error, position); }
+
+void Runtime::raiseNumericError(std::uint16_t error) {
+  // The first failure is the one reported; a later one does not replace it.
+  if (state_.pendingNumericError == 0) state_.pendingNumericError = error;
+}
+
+void Runtime::statementEndCheck(std::uint32_t position) {
+  if (state_.pendingNumericError != 0) errorReport(state_.pendingNumericError, position);
+}
+
+void Runtime::errorReport(std::uint16_t error, std::uint32_t position) {
+  setArithmeticMode();
+  // A pending numeric error is the one reported, whatever the failing
+  // operation set.
+  if (state_.pendingNumericError != 0) {
+    error = state_.pendingNumericError;
+    state_.pendingNumericError = 0;
+  }
+  state_.errorNumber = error;
+  state_.failingPosition = position;
+
+  console_.setAttribute(kDefaultAttribute);
+  console_.endLine();
+  console_.putText(kErrorWord);
+  console_.putText(numberText(error));
+  if (error < kFirstErrorWithoutPosition) {
+    console_.putText(kPositionWords);
+    console_.putText(numberText(position));
+  }
+  // No line end follows: the cursor stays after the report's last blank.
+  programEnd();
+}
+
+void Runtime::programEnd() {
+  console_.close();
+  platform_.closeScreen();
+  platform_.removeHandlers();
+  platform_.exitProcess(state_.exitCode);
+  // exitProcess never returns; the compiler cannot see that through the
+  // virtual call.
+  std::abort();
+}
+
+}  // namespace herd
