@@ -14,6 +14,13 @@ namespace herd {
 // errno value, the signals unblocked again.
 int execModuleImage(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state);
 
+// Where the executable is put for the exec: a sealed memfd, falling back to
+// an unlinked temporary file when the system refuses to execute a memfd; or
+// the temporary file at once (the fallback on its own, for its tests).
+enum class ExecutableRoute { Memfd, TemporaryFile };
+int execModuleImage(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state,
+                    ExecutableRoute route);
+
 // The state a front-end handed over: reads and closes the descriptor named by
 // the environment and removes the variable. nullopt when none is named;
 // throws std::runtime_error when one is named but cannot be read whole.

@@ -1,0 +1,47 @@
+// The hand-over: the module file is completed, opened, checked and read by
+// the loader; on success the module is put in this program's place with
+// everything it inherits, and control never comes back.
+#include "platform/ModuleFile.hpp"
+#include "run/InheritedState.hpp"
+#include "run/ModuleHandOver.hpp"
+#include "run/ModuleName.hpp"
+#include "run/Runtime.hpp"
+
+namespace herd {
+
+void Runtime::handOver(Text moduleName, std::uint32_t position) {
+  ModuleLoad load;
+  {
+    PosixModuleFile file;
+    const HandOverLimits limits{memoryHeld_, coprocessorInUse_, identity_.compatibilityStamp};
+    load = loadModule(file, completeModuleName(moduleName), limits);
+  }
+  // The file is closed by now, whatever happened; a failure ends the run
+  // with the last page still on the screen.
+  if (load.error != 0) errorReport(load.error, position);
+
+  state_.handOverStart = true;
+  InheritedState handed;
+  handed.run.breakRequest = state_.breakRequest.load();
+  handed.run.pendingNumericError = state_.pendingNumericError;
+  handed.run.errorNumber = state_.errorNumber;
+  handed.run.failingPosition = state_.failingPosition;
+  handed.run.startDisplayMode = state_.startDisplayMode;
+  handed.run.exitCode = state_.exitCode;
+  handed.run.handOverStart = state_.handOverStart;
+  handed.moduleFlags = load.header->flags;
+  handed.memoryHeld = memoryHeld_;
+  handed.coprocessorInUse = coprocessorInUse_;
+  handed.console = console_.state();
+  handed.launchTerminalState = platform_.launchState();
+  handed.keys = platform_.takeKeyboardState();
+  handed.parts.data = std::move(load.image.data);
+  handed.parts.constants = std::move(load.image.constants);
+
+  // What the last page shows is on the terminal before the module takes it.
+  platform_.flush();
+  const int execError = platform_.execModule(load.image.code, encodeInheritedState(handed));
+  errorReport(fileErrorNumber(execError), position);
+}
+
+}  // namespace herd
