@@ -1,0 +1,62 @@
+#include "platform/LaunchState.hpp"
+
+#include <cstring>
+
+namespace herd {
+namespace {
+
+// A version byte, the terminal flag, the four flag words, the line
+// discipline, the control characters and the two speeds; words are little
+// endian, so the bytes mean the same to every program of this runtime.
+constexpr std::uint8_t kLaunchStateVersion = 1;
+constexpr std::size_t kEncodedSize = 1 + 1 + 4 * 4 + 1 + NCCS + 2 * 4;
+
+void putWord(std::vector<std::uint8_t>& out, std::uint32_t w) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(w >> shift));
+}
+
+std::uint32_t getWord(std::span<const std::uint8_t> bytes, std::size_t& at) {
+  std::uint32_t w = 0;
+  for (int shift = 0; shift < 32; shift += 8) w |= static_cast<std::uint32_t>(bytes[at++]) << shift;
+  return w;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeLaunchState(const LaunchState& state) {
+  std::vector<std::uint8_t> out;
+  out.reserve(kEncodedSize);
+  out.push_back(kLaunchStateVersion);
+  out.push_back(state.hadTerminal ? 1 : 0);
+  const termios& m = state.modes;
+  putWord(out, m.c_iflag);
+  putWord(out, m.c_oflag);
+  putWord(out, m.c_cflag);
+  putWord(out, m.c_lflag);
+  out.push_back(m.c_line);
+  out.insert(out.end(), std::begin(m.c_cc), std::end(m.c_cc));
+  putWord(out, cfgetispeed(&m));
+  putWord(out, cfgetospeed(&m));
+  return out;
+}
+
+std::optional<LaunchState> decodeLaunchState(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() != kEncodedSize || bytes[0] != kLaunchStateVersion || bytes[1] > 1) return std::nullopt;
+  LaunchState state;
+  state.hadTerminal = bytes[1] == 1;
+  std::size_t at = 2;
+  termios& m = state.modes;
+  m.c_iflag = getWord(bytes, at);
+  m.c_oflag = getWord(bytes, at);
+  m.c_cflag = getWord(bytes, at);
+  m.c_lflag = getWord(bytes, at);
+  m.c_line = bytes[at++];
+  std::memcpy(m.c_cc, bytes.data() + at, NCCS);
+  at += NCCS;
+  const speed_t input = getWord(bytes, at);
+  const speed_t output = getWord(bytes, at);
+  if (cfsetispeed(&m, input) != 0 || cfsetospeed(&m, output) != 0) return std::nullopt;
+  return state;
+}
+
+}  // namespace herd

@@ -1,0 +1,160 @@
+#include "platform/LinuxPlatform.hpp"
+
+#include <cstdlib>
+
+#include "platform/DisplayWriter.hpp"
+#include "platform/EmergencyRestore.hpp"
+#include "platform/Glyphs.hpp"
+#include "platform/KeyReader.hpp"
+#include "platform/LaunchState.hpp"
+#include "platform/ModuleExec.hpp"
+#include "platform/ProcessServices.hpp"
+#include "platform/Signals.hpp"
+#include "platform/Terminal.hpp"
+#include "platform/TerminalModes.hpp"
+
+namespace herd {
+
+struct LinuxPlatform::Impl {
+  ProcessServices process;
+  Signals signals;
+  Terminal terminal;
+  DisplayWriter writer{terminal, glyphSetForLocale()};
+  KeyReader keys{terminal, signals, [this] { flush(); }};
+  LaunchState launch;
+  // Stands in for the run's break request until the handlers are installed.
+  std::atomic<bool> unwatchedBreak{false};
+  std::atomic<bool>* breakRequest = &unwatchedBreak;
+  bool screenOpen = false;
+
+  void flush() {
+    if (signals.takeResize()) writer.resize(terminal.size());
+    writer.flush();
+  }
+
+  // The undo steps of the writer's changes, after the modes' own step, so
+  // they run first at the end: cursor shown, scroll region reset and the
+  // cursor placed again, auto-wrap on, then the modes.
+  void addWriterUndoSteps() {
+    terminal.addUndo([this] { writer.endAutoWrapOff(); });
+    terminal.addUndo([this] { writer.endScrollRegion(); });
+    terminal.addUndo([this] { writer.endCursorHidden(); });
+  }
+
+  void openTerminal(bool useTerminal) {
+    terminal.open(useTerminal);
+    terminal.setBreakRequest(breakRequest);
+    screenOpen = true;
+  }
+
+  // The first undo step gives back the modes of `launch`; until the end, a
+  // fatal signal gives them back too.
+  void keepLaunchModes() {
+    const bool restoreModes = terminal.isTerminal() && launch.hadTerminal;
+    if (restoreModes) terminal.addUndo([this] { terminal.setModes(launch.modes); });
+    armEmergencyRestore(terminal.outputFd(), restoreModes ? &launch.modes : nullptr);
+  }
+};
+
+LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {}
+
+LinuxPlatform::~LinuxPlatform() {
+  if (impl_->screenOpen) closeScreen();
+}
+
+int LinuxPlatform::systemMajorVersion() { return impl_->process.systemMajorVersion(); }
+
+std::uint64_t LinuxPlatform::takeMemory(std::uint64_t largest) { return impl_->process.takeMemory(largest); }
+
+std::span<const char* const> LinuxPlatform::environment() { return impl_->process.environment(); }
+
+void LinuxPlatform::writeStandardOutput(Text text) { impl_->process.writeStandardOutput(text); }
+
+void LinuxPlatform::writeStandardError(std::string_view text) { impl_->process.writeStandardError(text); }
+
+void LinuxPlatform::installHandlers(std::atomic<bool>& breakRequest) {
+  impl_->breakRequest = &breakRequest;
+  impl_->terminal.setBreakRequest(&breakRequest);
+  impl_->signals.install(breakRequest);
+}
+
+void LinuxPlatform::removeHandlers() { impl_->signals.remove(); }
+
+void LinuxPlatform::exitProcess(int code) { impl_->process.exitProcess(code); }
+
+ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
+  Impl& p = *impl_;
+  p.openTerminal(true);
+  const std::optional<termios> found = p.terminal.currentModes();
+  p.launch = LaunchState{found.has_value(), found.value_or(termios{})};
+  p.keepLaunchModes();
+  if (found) p.terminal.setModes(rawModesFrom(*found));
+
+  const TerminalSize size = p.terminal.size();
+  p.writer.open(console, size);
+  p.addWriterUndoSteps();
+
+  ScreenGeometry geometry;
+  geometry.width = consoleWidthFor(size.columns);
+  // Without a terminal nobody answers a query: a script's screen starts at
+  // the top-left corner.
+  if (p.terminal.isTerminal()) {
+    const CursorQuery::Position at = p.keys.queryStartPosition(size.rows);
+    geometry.row = at.row;
+    geometry.column = at.column;
+  }
+  return geometry;
+}
+
+void LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
+                                const KeyboardState& keys) {
+  Impl& p = *impl_;
+  const std::optional<LaunchState> handed = decodeLaunchState(launchState);
+  // The terminal keeps the front-end's modes. Its launch modes are given
+  // back at the end; when they cannot be read, ordinary line modes made
+  // from the present ones are, so the terminal is never left raw.
+  const bool useTerminal = !handed || handed->hadTerminal;
+  p.openTerminal(useTerminal);
+  if (handed) {
+    p.launch = *handed;
+  } else {
+    const std::optional<termios> now = p.terminal.currentModes();
+    p.launch = LaunchState{now.has_value(), now ? cookedModesFrom(*now) : termios{}};
+  }
+  p.keepLaunchModes();
+
+  p.writer.adopt(console, p.terminal.size());
+  p.addWriterUndoSteps();
+  p.keys.adoptKeys(keys);
+}
+
+Display& LinuxPlatform::display() { return impl_->writer; }
+
+Keyboard& LinuxPlatform::keyboard() { return impl_->keys; }
+
+void LinuxPlatform::flush() { impl_->flush(); }
+
+void LinuxPlatform::closeScreen() {
+  Impl& p = *impl_;
+  if (!p.screenOpen) return;
+  if (p.signals.takeResize()) p.writer.resize(p.terminal.size());
+  p.writer.finish();
+  p.terminal.close();
+  disarmEmergencyRestore();
+  p.screenOpen = false;
+}
+
+std::vector<std::uint8_t> LinuxPlatform::launchState() { return encodeLaunchState(impl_->launch); }
+
+KeyboardState LinuxPlatform::takeKeyboardState() { return impl_->keys.takeKeys(); }
+
+std::optional<std::vector<std::uint8_t>> LinuxPlatform::takeInheritedState() {
+  return takeInheritedStateFromEnvironment();
+}
+
+int LinuxPlatform::execModule(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) {
+  impl_->flush();
+  return execModuleImage(executable, state);
+}
+
+}  // namespace herd

@@ -1,0 +1,37 @@
+#pragma once
+// The break watcher and the resize watcher. Their handlers only record: the
+// break signals (SIGQUIT from the tty's Ctrl+\, and SIGINT, SIGTERM, SIGHUP
+// sent from outside) store true into the break request; SIGWINCH sets the
+// repaint flag. Both wake the key wait through a self-pipe, so a prompt that
+// is waiting notices at once. The main flow does everything else.
+#include <atomic>
+
+namespace herd {
+
+class Signals {
+ public:
+  Signals() = default;
+  ~Signals();
+  Signals(const Signals&) = delete;
+  Signals& operator=(const Signals&) = delete;
+
+  // Installs the handlers, then unblocks the break signals: a module starts
+  // with them blocked by the hand-over, so a break made across the exec is
+  // delivered now, with the handlers in place.
+  void install(std::atomic<bool>& breakRequest);
+  // Puts back the actions found before install.
+  void remove();
+
+  // The read end of the self-pipe, readable after a wake; -1 before install.
+  int wakeFd() const { return wakeRead_; }
+  // Empties the self-pipe after a wake.
+  void drainWakes();
+  // True once per SIGWINCH (or run of them) since the last call.
+  bool takeResize();
+
+ private:
+  int wakeRead_ = -1;
+  bool installed_ = false;
+};
+
+}  // namespace herd
