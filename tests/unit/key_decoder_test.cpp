@@ -1,0 +1,271 @@
+#include "platform/KeyDecoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace herd {
+
+void PrintTo(const InputEvent& e, std::ostream* os) {
+  switch (e.type) {
+    case InputEvent::Type::CursorReport: *os << "report(" << e.row << ',' << e.column << ')'; return;
+    case InputEvent::Type::DeviceAttributes: *os << "attributes"; return;
+    case InputEvent::Type::KeyPress: break;
+  }
+  const char* kinds[] = {"char", "enter", "backspace", "left", "esc"};
+  *os << kinds[static_cast<int>(e.key.kind)] << '(' << int{e.key.code} << ')';
+}
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// One step of what the terminal delivers: some bytes, or a pause long enough
+// for the Esc timeout. Separate byte steps are separate feeds.
+struct Step {
+  std::string_view bytes;
+  bool timeout = false;
+};
+constexpr Step kPause{{}, true};
+
+InputEvent press(Key key) { return InputEvent{InputEvent::Type::KeyPress, key, 0, 0}; }
+InputEvent chr(std::uint8_t code) { return press(characterKey(code)); }
+const InputEvent kNoChar = chr(0);
+const InputEvent kEnter = press(kEnterKey);
+const InputEvent kBack = press(kBackspaceKey);
+const InputEvent kLeft = press(kLeftArrowKey);
+const InputEvent kEsc = press(kEscapeKey);
+const InputEvent kAttributes{InputEvent::Type::DeviceAttributes, Key{}, 0, 0};
+InputEvent report(int row, int column) { return InputEvent{InputEvent::Type::CursorReport, Key{}, row, column}; }
+
+struct DecodeCase {
+  const char* name;
+  std::vector<Step> steps;
+  std::vector<InputEvent> events;
+  // The bytes still held at the end (an unfinished sequence).
+  std::string_view heldAfter = {};
+  bool cursorReportExpected = false;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<InputEvent> drain(KeyDecoder& decoder) {
+  std::vector<InputEvent> events;
+  while (decoder.hasEvent()) events.push_back(decoder.nextEvent());
+  return events;
+}
+
+std::vector<InputEvent> decode(KeyDecoder& decoder, const std::vector<Step>& steps) {
+  std::vector<InputEvent> events;
+  for (const Step& step : steps) {
+    if (step.timeout) {
+      decoder.timeout();
+    } else {
+      for (char c : step.bytes) decoder.feed(static_cast<std::uint8_t>(c));
+    }
+    for (const InputEvent& e : drain(decoder)) events.push_back(e);
+  }
+  return events;
+}
+
+class KeyDecoderTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(KeyDecoderTest, TurnsBytesIntoEvents) {
+  const DecodeCase& c = GetParam();
+  KeyDecoder decoder;
+  decoder.setCursorReportExpected(c.cursorReportExpected);
+  EXPECT_EQ(decode(decoder, c.steps), c.events);
+  EXPECT_EQ(decoder.partialBytes(), c.heldAfter);
+  EXPECT_EQ(decoder.waitingForMore(), !c.heldAfter.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlainBytes, KeyDecoderTest,
+    ::testing::Values(
+        DecodeCase{"letters", {{"aZ~ "}}, {chr('a'), chr('Z'), chr('~'), chr(' ')}},
+        DecodeCase{"carriage_return_and_line_feed_are_enter", {{"\r"}, {"\n"}, {"5\r\n"}},
+                   {kEnter, kEnter, chr('5'), kEnter, kEnter}},
+        DecodeCase{"delete_and_backspace", {{"\x7f\x08"}}, {kBack, kBack}},
+        DecodeCase{"control_bytes_are_characters",
+                   {{"\x03\x1a\x0c\x09\x07\x1c\x1f\x01"}, {"\0"sv}},
+                   {chr(3), chr(26), chr(12), chr(9), chr(7), chr(28), chr(31), chr(1), chr(0)}},
+        DecodeCase{"a_pause_between_plain_keys_changes_nothing", {kPause, {"a"}, kPause}, {chr('a')}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    EscapeKey, KeyDecoderTest,
+    ::testing::Values(
+        DecodeCase{"lone_esc_waits", {{"\x1b"}}, {}, "\x1b"},
+        DecodeCase{"lone_esc_then_pause", {{"\x1b"}, kPause}, {kEsc}},
+        DecodeCase{"esc_pause_then_bracket_is_two_characters", {{"\x1b"}, kPause, {"[D"}},
+                   {kEsc, chr('['), chr('D')}},
+        DecodeCase{"esc_esc", {{"\x1b\x1b"}, kPause}, {kEsc, kEsc}},
+        DecodeCase{"esc_before_a_sequence", {{"\x1b\x1b[D"}}, {kEsc, kLeft}},
+        DecodeCase{"esc_then_enter_keeps_the_enter", {{"\x1b\r"}}, {kEsc, kEnter}},
+        DecodeCase{"esc_then_delete_keeps_the_backspace", {{"\x1b\x7f"}}, {kEsc, kBack}},
+        DecodeCase{"esc_then_ctrl_c", {{"\x1b\x03"}}, {kEsc, chr(3)}},
+        DecodeCase{"alt_letter", {{"\x1b" "a"}}, {kNoChar}},
+        DecodeCase{"alt_letter_split", {{"\x1b"}, {"x"}, {"y"}}, {kNoChar, chr('y')}},
+        DecodeCase{"alt_digit_and_space", {{"\x1b" "5\x1b "}}, {kNoChar, kNoChar}},
+        DecodeCase{"alt_accented_letter", {{"\x1b\xc3\xa9"}}, {kNoChar}},
+        DecodeCase{"alt_accented_letter_cut_short", {{"\x1b\xc3" "a"}}, {kNoChar, chr('a')}},
+        DecodeCase{"alt_accented_letter_then_pause", {{"\x1b\xc3"}, kPause}, {kNoChar}},
+        DecodeCase{"alt_broken_byte", {{"\x1b\x80"}}, {kNoChar}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, KeyDecoderTest,
+    ::testing::Values(
+        DecodeCase{"left_arrow", {{"\x1b[D"}}, {kLeft}},
+        DecodeCase{"left_arrow_application_mode", {{"\x1bOD"}}, {kLeft}},
+        DecodeCase{"left_arrow_split_across_feeds", {{"\x1b"}, {"["}, {"D"}}, {kLeft}},
+        DecodeCase{"left_arrow_with_shift", {{"\x1b[1;2D"}, {"\x1bO2D"}}, {kLeft, kLeft}},
+        DecodeCase{"left_arrow_with_no_modifier_said", {{"\x1b[1;1D"}}, {kLeft}},
+        DecodeCase{"left_arrow_with_ctrl_alt_or_meta",
+                   {{"\x1b[1;5D"}, {"\x1b[1;3D"}, {"\x1b[1;9D"}, {"\x1bO5D"}}, {kNoChar, kNoChar, kNoChar, kNoChar}},
+        DecodeCase{"cursor_back_with_a_count_is_no_left_arrow", {{"\x1b[2D"}}, {kNoChar}},
+        DecodeCase{"other_arrows", {{"\x1b[A\x1b[B\x1b[C\x1bOA\x1bOC"}},
+                   {kNoChar, kNoChar, kNoChar, kNoChar, kNoChar}},
+        DecodeCase{"home_end_insert_delete_pages",
+                   {{"\x1b[H\x1b[F\x1bOH\x1b[1~\x1b[4~\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}},
+                   std::vector<InputEvent>(9, kNoChar)},
+        DecodeCase{"function_keys",
+                   {{"\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"}},
+                   std::vector<InputEvent>(12, kNoChar)},
+        DecodeCase{"function_keys_of_the_linux_console", {{"\x1b[[A\x1b[[E"}}, {kNoChar, kNoChar}},
+        DecodeCase{"modified_keys", {{"\x1b[3;5~\x1b[1;2P\x1b[Z\x1b[200~"}}, {kNoChar, kNoChar, kNoChar, kNoChar}},
+        DecodeCase{"sequence_with_an_intermediate_byte", {{"\x1b[1 q"}}, {kNoChar}},
+        DecodeCase{"keys_around_a_sequence", {{"1\x1b[C"}, {"2"}}, {chr('1'), kNoChar, chr('2')}},
+        DecodeCase{"sequence_waits_for_its_final_byte", {{"\x1b[1;5"}}, {}, "\x1b[1;5"},
+        DecodeCase{"unfinished_sequence_then_pause", {{"\x1b[1;5"}, kPause, {"D"}}, {kNoChar, chr('D')}},
+        DecodeCase{"alt_bracket_then_pause", {{"\x1b["}, kPause}, {kNoChar}},
+        DecodeCase{"alt_o_then_pause", {{"\x1bO"}, kPause}, {kNoChar}},
+        DecodeCase{"linux_console_prefix_then_pause", {{"\x1b[["}, kPause}, {kNoChar}},
+        DecodeCase{"sequence_cut_short_by_enter", {{"\x1b[1\r"}}, {kNoChar, kEnter}},
+        DecodeCase{"sequence_cut_short_by_ctrl_c", {{"\x1bO\x03"}}, {kNoChar, chr(3)}},
+        DecodeCase{"sequence_cut_short_by_escape", {{"\x1b[1\x1b[D"}}, {kNoChar, kLeft}},
+        DecodeCase{"linux_console_prefix_cut_short", {{"\x1b[[\x1b[D"}}, {kNoChar, kLeft}},
+        DecodeCase{"sequence_cut_short_by_a_broken_byte", {{"\x1b[\x80" "a"}}, {kNoChar, chr('a')}},
+        DecodeCase{"ss3_with_another_final", {{"\x1bOx\x1bOM"}}, {kNoChar, kNoChar}}));
+
+const std::string kLongestSequence =
+    "\x1b[" + std::string(KeyDecoder::kMaxSequenceLength - 3, '1') + "~";
+const std::string kSequenceAtTheBound = "\x1b[" + std::string(KeyDecoder::kMaxSequenceLength - 2, '1');
+const std::string kShiftThreeAtTheBound = "\x1bO" + std::string(KeyDecoder::kMaxSequenceLength - 2, '1');
+
+INSTANTIATE_TEST_SUITE_P(
+    Bound, KeyDecoderTest,
+    ::testing::Values(
+        DecodeCase{"a_sequence_of_the_longest_length_is_one_key", {{kLongestSequence}, {"a"}}, {kNoChar, chr('a')}},
+        DecodeCase{"a_sequence_that_reaches_the_bound_ends_there",
+                   {{kSequenceAtTheBound}, {"2~"}}, {kNoChar, chr('2'), chr('~')}},
+        DecodeCase{"an_ss3_sequence_is_bounded_too",
+                   {{kShiftThreeAtTheBound}, {"D"}},
+                   {kNoChar, chr('D')}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, KeyDecoderTest,
+    ::testing::Values(
+        DecodeCase{"accented_letters", {{"\xc3\xa9\xc3\xb1\xc3\x87"}}, {chr(130), chr(164), chr(128)}},
+        DecodeCase{"shade_block_and_smiley", {{"\xe2\x96\x93\xe2\x98\xba"}}, {chr(178), chr(1)}},
+        DecodeCase{"no_break_space", {{"\xc2\xa0"}}, {chr(255)}},
+        DecodeCase{"glyphs_of_editing_codes_stay_characters",
+                   {{"\xe2\x86\x90\xe2\x99\xaa\xe2\x97\x98"}}, {chr(27), chr(13), chr(8)}},
+        DecodeCase{"split_across_feeds", {{"\xe2"}, {"\x96"}, {"\x93"}}, {chr(178)}},
+        DecodeCase{"unfinished_waits", {{"\xe2\x96"}}, {}, "\xe2\x96"},
+        DecodeCase{"characters_without_a_code", {{"\xe2\x82\xac\xf0\x9f\x98\x80\xc8\x80"}},
+                   {kNoChar, kNoChar, kNoChar}},
+        DecodeCase{"stray_continuation_bytes_are_dropped", {{"\x80\xbf" "a"}}, {chr('a')}},
+        DecodeCase{"bytes_no_character_starts_with_are_dropped", {{"\xc0\xc1\xf5\xff" "a"}}, {chr('a')}},
+        DecodeCase{"overlong_forms_are_dropped", {{"\xc0\xaf\xe0\x80\xaf\xf0\x8f\xbf\xbf" "a"}}, {chr('a')}},
+        DecodeCase{"surrogates_are_dropped", {{"\xed\xa0\x80" "a"}}, {chr('a')}},
+        DecodeCase{"above_the_last_character_is_dropped", {{"\xf4\x90\x80\x80" "a"}}, {chr('a')}},
+        DecodeCase{"largest_characters_of_each_length",
+                   {{"\xdf\xbf\xef\xbf\xbf\xf4\x8f\xbf\xbf"}}, {kNoChar, kNoChar, kNoChar}},
+        DecodeCase{"cut_short_by_a_letter", {{"\xe2\x96" "a"}}, {chr('a')}},
+        DecodeCase{"cut_short_by_enter", {{"\xc3\r"}}, {kEnter}},
+        DecodeCase{"cut_short_by_a_sequence", {{"\xc3\x1b[D"}}, {kLeft}},
+        DecodeCase{"cut_short_by_a_new_character", {{"\xc3\xc3\xa9"}}, {chr(130)}},
+        DecodeCase{"unfinished_then_pause_is_dropped", {{"\xe2\x96"}, kPause, {"a"}}, {chr('a')}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalAnswers, KeyDecoderTest,
+    ::testing::Values(
+        DecodeCase{"cursor_report", {{"\x1b[12;40R"}}, {report(12, 40)}, {}, true},
+        DecodeCase{"cursor_report_split", {{"\x1b[2"}, {"4;8"}, {"0R"}}, {report(24, 80)}, {}, true},
+        DecodeCase{"cursor_report_among_keys", {{"a\x1b[1;2Rb"}}, {chr('a'), report(1, 2), chr('b')}, {}, true},
+        DecodeCase{"shift_f3_when_no_report_is_expected", {{"\x1b[1;2R"}}, {kNoChar}},
+        DecodeCase{"malformed_reports_are_keys", {{"\x1b[0;5R\x1b[12R\x1b[;5R\x1b[1;R\x1b[123456;1R\x1b[?1;2R"}},
+                   std::vector<InputEvent>(6, kNoChar), {}, true},
+        DecodeCase{"device_attributes", {{"\x1b[?62;22c"}}, {kAttributes}},
+        DecodeCase{"device_attributes_while_a_report_is_expected", {{"\x1b[5;1R\x1b[?1;2c"}},
+                   {report(5, 1), kAttributes}, {}, true},
+        DecodeCase{"a_long_device_attributes_list", {{"\x1b[?65;1;2;6;9;15;16;17;18;21;22;28;29c"}}, {kAttributes}},
+        DecodeCase{"other_c_sequences_are_keys", {{"\x1b[c\x1b[>0;1c"}}, {kNoChar, kNoChar}}));
+
+TEST(KeyDecoder, AnEndlessSequenceNeverHoldsMoreThanTheBound) {
+  constexpr int kParameterBytes = 100000;
+  KeyDecoder decoder;
+  decoder.feed(0x1b);
+  decoder.feed('[');
+  std::vector<InputEvent> events;
+  std::size_t longestHeld = 0;
+  for (int i = 0; i < kParameterBytes; ++i) {
+    decoder.feed(';');
+    longestHeld = std::max(longestHeld, decoder.partialBytes().size());
+    while (decoder.hasEvent()) events.push_back(decoder.nextEvent());
+  }
+  EXPECT_LE(longestHeld, KeyDecoder::kMaxSequenceLength);
+  // The bound's worth ends as one key; every ';' after it is a character.
+  ASSERT_EQ(events.size(), 1u + kParameterBytes - (KeyDecoder::kMaxSequenceLength - 2));
+  EXPECT_EQ(events.front(), kNoChar);
+  EXPECT_EQ(std::count(events.begin() + 1, events.end(), chr(';')), static_cast<long>(events.size() - 1));
+}
+
+TEST(KeyDecoder, DiscardForgetsHeldBytesAndEvents) {
+  KeyDecoder decoder;
+  for (char c : "ab\x1b[1;"sv) decoder.feed(static_cast<std::uint8_t>(c));
+  ASSERT_TRUE(decoder.hasEvent());
+  decoder.discard();
+  EXPECT_FALSE(decoder.hasEvent());
+  EXPECT_FALSE(decoder.waitingForMore());
+  for (char c : "5D"sv) decoder.feed(static_cast<std::uint8_t>(c));
+  EXPECT_EQ(drain(decoder), (std::vector<InputEvent>{chr('5'), chr('D')}));
+}
+
+// A module goes on with the bytes a front-end held: fed to a fresh decoder,
+// they must leave it where the first one was.
+struct HandOverCase {
+  const char* name;
+  std::string_view held;
+  std::string_view rest;
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyDecoderHandOverTest : public ::testing::TestWithParam<HandOverCase> {};
+
+TEST_P(KeyDecoderHandOverTest, AnotherDecoderGoesOnWithTheHeldBytes) {
+  const HandOverCase& c = GetParam();
+  KeyDecoder first;
+  for (char b : c.held) first.feed(static_cast<std::uint8_t>(b));
+  drain(first);
+  KeyDecoder second;
+  for (char b : first.partialBytes()) second.feed(static_cast<std::uint8_t>(b));
+  EXPECT_FALSE(second.hasEvent());
+  EXPECT_EQ(second.partialBytes(), first.partialBytes());
+  std::vector<Step> rest{{c.rest}, kPause};
+  EXPECT_EQ(decode(second, rest), decode(first, rest));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyDecoderHandOverTest,
+    ::testing::Values(HandOverCase{"esc", "x\x1b", "[D"}, HandOverCase{"esc_then_pause", "\x1b", ""},
+                      HandOverCase{"modified_arrow", "\x1b[1;", "5D"}, HandOverCase{"ss3", "\x1bO", "D"},
+                      HandOverCase{"linux_console", "\x1b[[", "A"}, HandOverCase{"utf8", "\xe2\x96", "\x93"},
+                      HandOverCase{"alt_utf8", "\x1b\xc3", "\xa9"}, HandOverCase{"nothing_held", "ab", "c"}));
+
+}  // namespace
+}  // namespace herd
