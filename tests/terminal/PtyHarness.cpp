@@ -1,0 +1,386 @@
+#include "terminal/PtyHarness.hpp"
+
+#include "terminal/ProgramEnvironment.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace herd::terminal {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long one poll sleeps at most, so that the end of the program is seen
+// even when no descriptor tells of it.
+constexpr auto kPollTick = 10ms;
+// How long the line discipline may take to echo the keys typed before start.
+constexpr auto kEchoBound = 2s;
+
+[[noreturn]] void fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+void appendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A cursor position report: ESC [ row ; column R.
+bool isCursorReport(std::string_view bytes) {
+  return bytes.size() >= 4 && bytes.substr(0, 2) == "\x1b[" && bytes.back() == 'R';
+}
+
+}  // namespace
+
+// The emulator's callbacks, with the C signatures libvterm calls.
+struct EmulatorCallbacks {
+  static void output(const char* bytes, std::size_t length, void* self) {
+    static_cast<PtyHarness*>(self)->answer(std::string_view(bytes, length));
+  }
+  static int termProp(VTermProp prop, VTermValue* value, void* self) {
+    auto& harness = *static_cast<PtyHarness*>(self);
+    switch (prop) {
+      case VTERM_PROP_CURSORVISIBLE: {
+        const bool visible = value->boolean != 0;
+        if (visible != harness.cursorVisible_) harness.visibilityChanges_.push_back(visible);
+        harness.cursorVisible_ = visible;
+        break;
+      }
+      case VTERM_PROP_CURSORSHAPE:
+      case VTERM_PROP_CURSORBLINK:
+        ++harness.shapeChanges_;
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
+  static int bell(void* self) {
+    ++static_cast<PtyHarness*>(self)->bells_;
+    return 1;
+  }
+  static constexpr VTermScreenCallbacks screen{
+      nullptr, nullptr, nullptr, &termProp, &bell, nullptr, nullptr, nullptr,
+  };
+};
+
+std::ostream& operator<<(std::ostream& out, const ScreenPosition& position) {
+  return out << "(row " << position.row << ", column " << position.column << ")";
+}
+
+bool operator==(const TerminalModes& a, const TerminalModes& b) {
+  const termios& x = a.value;
+  const termios& y = b.value;
+  return x.c_iflag == y.c_iflag && x.c_oflag == y.c_oflag && x.c_cflag == y.c_cflag &&
+         x.c_lflag == y.c_lflag && std::equal(x.c_cc, x.c_cc + NCCS, y.c_cc) &&
+         cfgetispeed(&x) == cfgetispeed(&y) && cfgetospeed(&x) == cfgetospeed(&y);
+}
+
+std::ostream& operator<<(std::ostream& out, const TerminalModes& modes) {
+  const termios& t = modes.value;
+  std::ostringstream text;
+  text << std::hex << "{iflag 0x" << t.c_iflag << ", oflag 0x" << t.c_oflag << ", cflag 0x" << t.c_cflag
+       << ", lflag 0x" << t.c_lflag << ", cc";
+  for (int i = 0; i < NCCS; ++i) text << ' ' << static_cast<unsigned>(t.c_cc[i]);
+  text << std::dec << ", speed " << cfgetispeed(&t) << '/' << cfgetospeed(&t) << '}';
+  return out << text.str();
+}
+
+PtyHarness::PtyHarness(PtyOptions options) : options_(std::move(options)) {
+  vterm_ = vterm_new(options_.rows, options_.columns);
+  if (!vterm_) throw std::runtime_error("vterm_new failed");
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, &EmulatorCallbacks::output, this);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_set_callbacks(screen_, &EmulatorCallbacks::screen, this);
+  // A program that switched to the alternate screen would leave nothing
+  // behind when it switches back: let the emulator show that.
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+  cursorVisible_ = true;
+  visibilityChanges_.clear();
+  shapeChanges_ = 0;
+  bells_ = 0;
+  feedEmulator(options_.shellText);
+}
+
+PtyHarness::~PtyHarness() {
+  if (running()) {
+    ::kill(pid_, SIGKILL);
+    reap(true);
+  }
+  if (master_ >= 0) ::close(master_);
+  vterm_free(vterm_);
+}
+
+void PtyHarness::start(const std::string& program, const std::vector<std::string>& arguments) {
+  if (pid_ > 0) throw std::logic_error("a harness runs one program");
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0) fail("posix_openpt");
+  if (grantpt(master_) != 0 || unlockpt(master_) != 0) fail("grantpt/unlockpt");
+  std::array<char, 128> name{};
+  if (ptsname_r(master_, name.data(), name.size()) != 0) fail("ptsname_r");
+  slaveName_ = name.data();
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options_.rows);
+  size.ws_col = static_cast<unsigned short>(options_.columns);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
+  const int slave = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) fail("open " + slaveName_);
+
+  termios modes{};
+  if (tcgetattr(slave, &modes) != 0) fail("tcgetattr");
+  if (options_.adjustLaunchModes) {
+    options_.adjustLaunchModes(modes);
+    if (tcsetattr(slave, TCSANOW, &modes) != 0) fail("tcsetattr");
+  }
+  if (tcgetattr(slave, &launchModes_.value) != 0) fail("tcgetattr");
+  if (fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK) != 0) fail("O_NONBLOCK");
+
+  if (!options_.keysTypedBeforeStart.empty()) {
+    writeKeys(options_.keysTypedBeforeStart);
+    if (launchModes_.value.c_lflag & ECHO) {
+      const std::size_t echoed = output_.size() + options_.keysTypedBeforeStart.size();
+      pump([&] { return pendingKeys_.empty() && output_.size() >= echoed; }, kEchoBound);
+    }
+    // The echo belongs to the shell's time, not to the program's output.
+    output_.clear();
+  }
+
+  // Everything the child needs is made before fork: it only calls
+  // async-signal-safe functions before exec.
+  std::vector<std::string> argumentStrings{program};
+  argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> environmentStrings = programEnvironment(options_.locale, options_.environment);
+  std::vector<char*> argv = nullTerminated(argumentStrings);
+  std::vector<char*> envp = nullTerminated(environmentStrings);
+  const char* directory = options_.workingDirectory.empty() ? nullptr : options_.workingDirectory.c_str();
+
+  pid_ = fork();
+  if (pid_ < 0) fail("fork");
+  if (pid_ == 0) {
+    // The child: a session of its own whose controlling terminal is the
+    // slave, signals as a fresh shell job finds them.
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    dup2(slave, STDERR_FILENO);
+    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (directory && chdir(directory) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  // The child holds the slave now; the parent reads the program's side
+  // through the master only, so the master reports the end of the program's
+  // output (EIO once the last slave descriptor is closed).
+  ::close(slave);
+}
+
+void PtyHarness::writeKeys(std::string_view bytes) {
+  pendingKeys_.append(bytes);
+  writePendingKeys();
+}
+
+void PtyHarness::feedEmulator(std::string_view bytes) {
+  if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
+void PtyHarness::answer(std::string_view bytes) {
+  switch (options_.answers) {
+    case QueryAnswers::All:
+      break;
+    case QueryAnswers::None:
+      return;
+    case QueryAnswers::DeviceAttributesOnly:
+      if (isCursorReport(bytes)) return;
+      break;
+  }
+  writeKeys(bytes);
+}
+
+void PtyHarness::writePendingKeys() {
+  while (!pendingKeys_.empty() && master_ >= 0) {
+    const ssize_t n = ::write(master_, pendingKeys_.data(), pendingKeys_.size());
+    if (n > 0) {
+      pendingKeys_.erase(0, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // EAGAIN: the terminal's input queue is full until the program reads.
+      // Anything else: nobody will ever read these keys.
+      if (!(n < 0 && errno == EAGAIN)) pendingKeys_.clear();
+      return;
+    }
+  }
+}
+
+void PtyHarness::readAvailable() {
+  std::array<char, 65536> buffer;
+  const ssize_t n = ::read(master_, buffer.data(), buffer.size());
+  if (n > 0) {
+    const auto length = static_cast<std::size_t>(n);
+    output_.append(buffer.data(), length);
+    vterm_input_write(vterm_, buffer.data(), length);
+    lastOutput_ = Clock::now();
+  } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+    hungUp_ = true;
+  }
+}
+
+void PtyHarness::reap(bool block) {
+  if (!running()) return;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid_, &status, block ? 0 : WNOHANG, &usage) == pid_) {
+    status_ = status;
+    usage_ = usage;
+  }
+}
+
+bool PtyHarness::pump(const std::function<bool()>& until, std::chrono::milliseconds bound) {
+  const auto deadline = Clock::now() + bound;
+  for (;;) {
+    reap(false);
+    if (until()) return true;
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    const auto wait = std::min<Clock::duration>(deadline - now, kPollTick);
+    pollfd fd{-1, 0, 0};
+    if (master_ >= 0 && !hungUp_) {
+      fd.fd = master_;
+      fd.events = static_cast<short>(POLLIN | (pendingKeys_.empty() ? 0 : POLLOUT));
+    }
+    const int timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+    if (::poll(&fd, 1, timeout) <= 0) continue;
+    if (fd.revents & POLLOUT) writePendingKeys();
+    if (fd.revents & (POLLIN | POLLHUP | POLLERR)) readAvailable();
+  }
+}
+
+bool PtyHarness::pumpUntilShown(std::string_view text, std::chrono::milliseconds bound) {
+  return pump([&] { return screenShows(text); }, bound);
+}
+
+bool PtyHarness::pumpUntilModesTaken(std::chrono::milliseconds bound) {
+  return pump([&] { return master_ >= 0 && !hungUp_ && !(currentModes() == launchModes_); }, bound);
+}
+
+void PtyHarness::pumpUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds bound) {
+  lastOutput_ = Clock::now();
+  pump([&] { return Clock::now() - lastOutput_ >= quiet; }, bound);
+}
+
+std::optional<int> PtyHarness::waitExit(std::chrono::milliseconds bound) {
+  pump([&] { return status_ && (master_ < 0 || hungUp_); }, bound);
+  return status_;
+}
+
+void PtyHarness::kill(int signal) {
+  if (running()) ::kill(pid_, signal);
+}
+
+void PtyHarness::closeMaster() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  pendingKeys_.clear();
+}
+
+std::string PtyHarness::row(int r) const {
+  std::string text;
+  for (int c = 0; c < options_.columns; ++c) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{r - 1, c}, &cell);
+    // The second cell of a double-width character holds no character of its own.
+    if (cell.chars[0] == static_cast<std::uint32_t>(-1)) continue;
+    if (cell.chars[0] == 0) {
+      text += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) appendUtf8(text, cell.chars[i]);
+  }
+  return text;
+}
+
+std::vector<std::string> PtyHarness::screen() const {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= options_.rows; ++r) rows.push_back(row(r));
+  return rows;
+}
+
+std::string PtyHarness::screenDump() const {
+  std::ostringstream dump;
+  dump << "screen (" << options_.rows << "x" << options_.columns << "), cursor " << cursor()
+       << (cursorVisible_ ? " visible" : " hidden") << ":\n";
+  for (int r = 1; r <= options_.rows; ++r) dump << std::setw(2) << r << " |" << row(r) << "|\n";
+  return dump.str();
+}
+
+bool PtyHarness::screenShows(std::string_view text) const {
+  for (int r = 1; r <= options_.rows; ++r)
+    if (row(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+bool PtyHarness::plainCell(int r, int c) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
+  const auto& a = cell.attrs;
+  return VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) && !a.bold && !a.underline &&
+         !a.italic && !a.blink && !a.reverse && !a.strike;
+}
+
+ScreenPosition PtyHarness::cursor() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+  return {position.row + 1, position.col + 1};
+}
+
+TerminalModes PtyHarness::currentModes() const {
+  TerminalModes modes;
+  if (master_ < 0 || tcgetattr(master_, &modes.value) != 0) fail("tcgetattr on the master");
+  return modes;
+}
+
+std::size_t PtyHarness::keysLeftUnread() const {
+  const int slave = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) fail("open " + slaveName_);
+  int unread = 0;
+  const int result = ioctl(slave, FIONREAD, &unread);
+  ::close(slave);
+  if (result != 0) fail("FIONREAD");
+  return static_cast<std::size_t>(unread);
+}
+
+}  // namespace herd::terminal

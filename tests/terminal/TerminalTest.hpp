@@ -1,0 +1,55 @@
+#pragma once
+// The fixture of the terminal tests: starts a program on a PtyHarness and
+// states what the terminal shows the way the screen reads:
+//   expectRow(4, "  ▓▓▓…");  expectCursor(23, 76);
+// A row is compared without its trailing blanks, so "abc" means "abc" and
+// blanks up to the right edge.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/PtyHarness.hpp"
+
+namespace herd::terminal {
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  // Starts `program` with `arguments` on a new terminal made from `options`.
+  PtyHarness& launch(const std::string& program, const std::vector<std::string>& arguments,
+                     PtyOptions options = {});
+  PtyHarness& term() { return *harness_; }
+
+  void expectRow(int row, std::string_view text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+  // Rows firstRow, firstRow + 1, ... as given.
+  void expectRows(int firstRow, const std::vector<std::string>& rows, const char* file = __builtin_FILE(),
+                  int line = __builtin_LINE());
+  // Every row from `from` to the last one is blank.
+  void expectBlankFrom(int from, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+  void expectCursor(int row, int column, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+  // Pumps until some row shows `text`; fails (with the screen) if none does.
+  bool waitShown(std::string_view text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+  // The program ends within the bound with exit code 0, the terminal's modes
+  // as they were at launch and the cursor visible. Returns whether it ended.
+  bool expectCleanEnd(std::chrono::milliseconds bound = kDefaultBound, const char* file = __builtin_FILE(),
+                      int line = __builtin_LINE());
+
+  std::unique_ptr<PtyHarness> harness_;
+};
+
+// Names each case of a parameterised test by its `name` field.
+struct CaseName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
+    return param.param.name;
+  }
+};
+
+// Text without its trailing blanks.
+std::string_view withoutTrailingBlanks(std::string_view text);
+// "exit code 0", "killed by signal 15", ...
+std::string describeStatus(int status);
+
+}  // namespace herd::terminal
