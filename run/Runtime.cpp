@@ -3,8 +3,11 @@
 #include <cfenv>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "console/EnvironmentSwitch.hpp"
 #include "run/InheritedState.hpp"
