@@ -74,7 +74,8 @@ constexpr std::array kInstructionsPage{
     blankLine(),
 };
 
-constexpr Text kUpperBarStep = drawnText(" - Place cursor on the upper bar of HERDAN window and press right mouse button", 78, 1);
+constexpr Text kUpperBarStep =
+    drawnText(" - Place cursor on the upper bar of HERDAN window and press right mouse button", 78, 1);
 
 // Page 3: 26 line ends. From the 24th on each scrolls the window, three times
 // in all, so the first three lines ("Notes:" among them) are gone when the

@@ -23,9 +23,7 @@ struct BannerBox {
 
   // Two spaces and the blocks, left open at the column after the right
   // frame: the next step's move (or line end) breaks the line.
-  static constexpr PageLine borderRow() {
-    return PageLine{{textItem(kBorderLead), blockItem(kBorderBlocks)}, false};
-  }
+  static constexpr PageLine borderRow() { return PageLine{{textItem(kBorderLead), blockItem(kBorderBlocks)}, false}; }
 
   static constexpr PageLine framedRow() {
     return PageLine{{columnItem(kLeftFrameColumn), blockItem(), columnItem(kRightFrameColumn), blockItem()}, true};

@@ -10,7 +10,8 @@ namespace herd {
 
 template <typename Target>
 constexpr Target computedJump(std::int16_t selector, std::span<const Target> entries, Target fallThrough) {
-  if (selector >= 1 && static_cast<std::size_t>(selector) <= entries.size()) return entries[static_cast<std::size_t>(selector) - 1];
+  if (selector >= 1 && static_cast<std::size_t>(selector) <= entries.size())
+    return entries[static_cast<std::size_t>(selector) - 1];
   return fallThrough;
 }
 

@@ -122,7 +122,10 @@ foreach(name IN LISTS group_names)
         message(NOTICE "${shown_input}:${line_number}: byte ${value} at position ${position} is a control byte, not a character")
         math(EXPR problems "${problems} + 1")
       endif()
-      if(value GREATER_EQUAL 32 AND value LESS_EQUAL 126 AND NOT value EQUAL 34 AND NOT value EQUAL 92)
+      # The quote and the backslash need an escape, and '?' too, so that no "??" pair
+      # can be read as a trigraph.
+      if(value GREATER_EQUAL 32 AND value LESS_EQUAL 126 AND NOT value EQUAL 34 AND NOT value EQUAL 92
+         AND NOT value EQUAL 63)
         string(ASCII ${value} character)
         string(APPEND literal "${character}")
       else()
