@@ -6,7 +6,8 @@ namespace herd {
 namespace {
 
 // A version byte, the terminal flag, the four flag words, the line
-// discipline, the control characters and the two speeds; words are little
+// discipline, the control characters and the two speed fields, each field as
+// it is (the speed setters would add flags of their own); words are little
 // endian, so the bytes mean the same to every program of this runtime.
 constexpr std::uint8_t kLaunchStateVersion = 1;
 constexpr std::size_t kEncodedSize = 1 + 1 + 4 * 4 + 1 + NCCS + 2 * 4;
@@ -35,8 +36,8 @@ std::vector<std::uint8_t> encodeLaunchState(const LaunchState& state) {
   putWord(out, m.c_lflag);
   out.push_back(m.c_line);
   out.insert(out.end(), std::begin(m.c_cc), std::end(m.c_cc));
-  putWord(out, cfgetispeed(&m));
-  putWord(out, cfgetospeed(&m));
+  putWord(out, m.c_ispeed);
+  putWord(out, m.c_ospeed);
   return out;
 }
 
@@ -53,9 +54,8 @@ std::optional<LaunchState> decodeLaunchState(std::span<const std::uint8_t> bytes
   m.c_line = bytes[at++];
   std::memcpy(m.c_cc, bytes.data() + at, NCCS);
   at += NCCS;
-  const speed_t input = getWord(bytes, at);
-  const speed_t output = getWord(bytes, at);
-  if (cfsetispeed(&m, input) != 0 || cfsetospeed(&m, output) != 0) return std::nullopt;
+  m.c_ispeed = getWord(bytes, at);
+  m.c_ospeed = getWord(bytes, at);
   return state;
 }
 
