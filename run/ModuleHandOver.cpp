@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "run/StartUpMessages.hpp"
 
@@ -70,7 +71,8 @@ class Loader {
 
 bool Loader::readExactly(std::uint64_t at, std::span<std::uint8_t> into, std::uint16_t shortError, const char* what) {
   const ModuleFileAccess::ReadResult read = file_.readAt(at, into);
-  if (read.error != 0) return fail(fileErrorNumber(read.error), std::string("reading ") + what + " failed");
+  if (read.error != 0)
+    return fail(fileErrorNumber(read.error), std::string("reading ") + what + ": " + std::strerror(read.error));
   if (read.bytes < into.size()) return fail(shortError, std::string("the file ends inside ") + what);
   return true;
 }
@@ -152,7 +154,8 @@ bool Loader::readParts() {
   // file is no error once its entries are all there.
   std::vector<std::uint8_t> list(relocationListBytes(header_.relocationCount));
   const ModuleFileAccess::ReadResult read = file_.readAt(at, list);
-  if (read.error != 0) return fail(fileErrorNumber(read.error), "reading the relocation list failed");
+  if (read.error != 0)
+    return fail(fileErrorNumber(read.error), std::string("reading the relocation list: ") + std::strerror(read.error));
   if (read.bytes < header_.relocationCount * kRelocationEntrySize)
     return fail(kErrorNotAModule, "the file ends inside the relocation entries");
   image.relocations.reserve(header_.relocationCount);
@@ -176,7 +179,7 @@ ModuleLoad loadModule(ModuleFileAccess& file, const std::string& completedName, 
   ModuleLoad result;
   if (const int error = file.open(completedName); error != 0) {
     result.error = fileErrorNumber(error);
-    result.reason = "cannot open " + completedName;
+    result.reason = "cannot open " + completedName + ": " + std::strerror(error);
     return result;
   }
   Loader loader(file, limits, result);
@@ -188,7 +191,7 @@ ModuleLoad loadModule(ModuleFileAccess& file, const std::string& completedName, 
     result.image = {};
   } else if (closeError != 0) {
     result.error = fileErrorNumber(closeError);
-    result.reason = "closing the file failed";
+    result.reason = std::string("closing the file: ") + std::strerror(closeError);
     result.image = {};
   }
   return result;
