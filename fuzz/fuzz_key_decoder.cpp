@@ -1,0 +1,71 @@
+// Arbitrary terminal input through the key decoder. The first byte picks a
+// pause marker (each later byte equal to it stands for the Esc timeout
+// instead of being fed) and, in its low bit, whether a cursor report is
+// expected. Checked on every step: what is held never passes the bound, an
+// event is well formed, and a fresh decoder fed the held bytes stands where
+// this one stands (what a module relies on after a hand-over).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/KeyDecoder.hpp"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void checkEvent(const herd::InputEvent& event) {
+  switch (event.type) {
+    case herd::InputEvent::Type::KeyPress:
+      require(event.key.kind != herd::KeyKind::Character || event.key.code <= 255);
+      require(event.row == 0 && event.column == 0);
+      break;
+    case herd::InputEvent::Type::CursorReport:
+      require(event.row >= 1 && event.row <= 99999 && event.column >= 1 && event.column <= 99999);
+      break;
+    case herd::InputEvent::Type::DeviceAttributes: break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t pauseMarker = data[0];
+  herd::KeyDecoder decoder;
+  decoder.setCursorReportExpected((data[0] & 1) != 0);
+  std::size_t events = 0;
+  std::size_t steps = 0;
+  for (std::size_t i = 1; i < size; ++i) {
+    if (data[i] == pauseMarker) {
+      decoder.timeout();
+      require(!decoder.waitingForMore());
+    } else {
+      decoder.feed(data[i]);
+    }
+    ++steps;
+    require(decoder.partialBytes().size() < herd::KeyDecoder::kMaxSequenceLength);
+    require(decoder.waitingForMore() == !decoder.partialBytes().empty());
+    while (decoder.hasEvent()) {
+      checkEvent(decoder.nextEvent());
+      ++events;
+    }
+    // One byte ends at most the sequence held and makes one key of its own.
+    require(events <= 2 * steps);
+  }
+
+  herd::KeyDecoder successor;
+  successor.setCursorReportExpected((data[0] & 1) != 0);
+  for (char c : decoder.partialBytes()) successor.feed(static_cast<std::uint8_t>(c));
+  require(!successor.hasEvent());
+  require(successor.partialBytes() == decoder.partialBytes());
+  decoder.timeout();
+  successor.timeout();
+  while (decoder.hasEvent() || successor.hasEvent()) {
+    require(decoder.hasEvent() && successor.hasEvent());
+    require(decoder.nextEvent() == successor.nextEvent());
+  }
+  return 0;
+}
