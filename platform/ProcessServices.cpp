@@ -13,8 +13,10 @@ extern char** environ;
 namespace herd {
 namespace {
 
-// Blocks are reserved in whole pages.
+// Blocks are reserved in whole pages, and never more than the address
+// space a process can have, so the sizes below cannot overflow.
 constexpr std::uint64_t kPage = 4096;
+constexpr std::uint64_t kLargestBlock = std::uint64_t{1} << 46;
 
 std::uint64_t softLimit(int resource) {
   rlimit limit{};
@@ -61,19 +63,17 @@ int ProcessServices::systemMajorVersion() const {
 
 std::uint64_t ProcessServices::takeMemory(std::uint64_t largest) {
   if (reserved_ != nullptr) return reservedSize_;
-  const std::uint64_t allowed = std::min({largest, softLimit(RLIMIT_AS), softLimit(RLIMIT_DATA)});
+  const std::uint64_t allowed = std::min({largest, softLimit(RLIMIT_AS), softLimit(RLIMIT_DATA), kLargestBlock});
   // The limits count what the process already holds too: the size is found
   // by halving from what they allow until a block can be had, then grown
   // back towards the last size that failed, page by page in halving steps.
-  std::uint64_t fits = 0;
-  std::uint64_t fails = allowed / kPage * kPage + kPage;
-  std::uint64_t attempt = fails - kPage;
-  while (attempt >= kPage && !canMap(attempt)) {
-    fails = attempt;
-    attempt = attempt / 2 / kPage * kPage;
+  std::uint64_t fits = allowed / kPage * kPage;
+  std::uint64_t fails = fits + kPage;
+  while (fits >= kPage && !canMap(fits)) {
+    fails = fits;
+    fits = fits / 2 / kPage * kPage;
   }
-  if (attempt < kPage) return 0;
-  fits = attempt;
+  if (fits < kPage) return 0;
   while (fails - fits > kPage) {
     const std::uint64_t middle = (fits + (fails - fits) / 2) / kPage * kPage;
     (canMap(middle) ? fits : fails) = middle;
