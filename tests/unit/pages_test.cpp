@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -259,6 +260,8 @@ const ScriptCase kHerdan{"herdan",       herdan::script, herdanPages, "HERDAN40a
 const ScriptCase kHerdnote{"herdnote",     herdnote::script, herdnotePages, "HERDAN40/HERDNOTE, 4.0a, 2005",
                            "HRNT40MM.TBC", "HRDN40MM.XMN",   1402};
 
+void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.name; }
+
 std::string reportLine(int error, std::uint32_t position) {
   return "Error " + std::to_string(error) + "  at pgm-ctr: " + std::to_string(position) + " ";
 }
@@ -486,6 +489,8 @@ struct ReplyCase {
   const char* reply;
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.script->name << " reply \"" << c.reply << "\""; }
+
 class ReplyLeadsOnTest : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(ReplyLeadsOnTest, EveryPageIsShownAndTheRunReachesTheHandOver) {
@@ -518,6 +523,10 @@ struct OverflowCase {
   const char* reply;
   std::uint32_t position;
 };
+
+void PrintTo(const OverflowCase& c, std::ostream* out) {
+  *out << c.script->name << " page " << c.page << " reply \"" << c.reply << "\"";
+}
 
 class ReplyOverflowTest : public ::testing::TestWithParam<OverflowCase> {};
 
@@ -579,6 +588,8 @@ struct BreakCase {
   std::string row;     // row 1 afterwards
   bool ended;
 };
+
+void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
 
 class LineBreakTest : public ::testing::TestWithParam<BreakCase> {};
 
