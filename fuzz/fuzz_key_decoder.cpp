@@ -19,7 +19,11 @@ void require(bool condition) {
 void checkEvent(const herd::InputEvent& event) {
   switch (event.type) {
     case herd::InputEvent::Type::KeyPress:
-      require(event.key.kind != herd::KeyKind::Character || event.key.code <= 255);
+      // Every key but a character one is one of the four fixed keys.
+      if (event.key.kind != herd::KeyKind::Character) {
+        require(event.key == herd::kEnterKey || event.key == herd::kBackspaceKey ||
+                event.key == herd::kLeftArrowKey || event.key == herd::kEscapeKey);
+      }
       require(event.row == 0 && event.column == 0);
       break;
     case herd::InputEvent::Type::CursorReport:
