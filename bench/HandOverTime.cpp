@@ -112,7 +112,7 @@ void bareStartOnce(const Programs& programs, HandOverTimes& times) {
 void measureHandOver(const Programs& programs, ResultTable& table) {
   table.section("5. Hand-over: Enter at herdan's last prompt until the demo module's output, against the module "
                 "started directly");
-  const std::string anchorName = "module executable started";
+  const std::string anchorName = "module run directly";
   const std::string moduleFile = programs.runDirectory + "/HRDN40MM.XMN";
   std::string missing;
   if (!built(programs.herdan)) missing = "herdan is not built";
@@ -129,12 +129,12 @@ void measureHandOver(const Programs& programs, ResultTable& table) {
     bareStartOnce(programs, bare);
     handOverOnce(programs, herdan, handOver);
   }
-  table.add({"Enter to the module's first output", handOver.firstOutput, anchorName + ", to its first byte",
+  table.add({"Enter to the module's first output", handOver.firstOutput, anchorName + ": 1st byte",
              bare.firstOutput, Unit::Milliseconds,
              "first output: the first read after the one that brought the front-end's last flush (cursor hidden); "
              "in one read with it: " +
                  std::to_string(handOver.merged) + " of " + std::to_string(handOver.firstOutput.count())});
-  table.add({"Enter to the module's prompt waiting", handOver.promptWaits, anchorName + ", to its prompt",
+  table.add({"Enter to the module's prompt waiting", handOver.promptWaits, anchorName + ": prompt",
              bare.promptWaits, Unit::Milliseconds, ""});
 }
 

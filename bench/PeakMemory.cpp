@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 
@@ -20,6 +24,20 @@ void peakOnce(const Programs& programs, const Drive& drive, Samples& samples) {
   terminal::PtyHarness harness(options);
   if (!drive(harness)) return;
   if (harness.waitExit(kStepBound)) samples.add(static_cast<double>(harness.usage().ru_maxrss));
+}
+
+// A child's peak counts the memory it was forked with: the exec folds the
+// forked copy's peak into the process's. A child that ends at once after
+// fork shows that floor; every figure below is the larger of it and the
+// program's own peak, so a floor under the anchor's figure leaves the
+// figures the programs' own.
+void forkFloorOnce(Samples& samples) {
+  const pid_t child = fork();
+  if (child < 0) return;
+  if (child == 0) _exit(0);
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) == child) samples.add(static_cast<double>(usage.ru_maxrss));
 }
 
 // Every page, then the break key at the last prompt: the front-end alone.
@@ -103,8 +121,9 @@ void measurePeakMemory(const Programs& programs, ResultTable& table) {
       {"herdan handing over to the demo module, to its end", built(programs.herdan) && haveModule,
        "herdan or the demo module is not built", frontEndThenModule(herdan), {}},
   };
-  Samples anchor;
+  Samples anchor, forkFloor;
   for (int i = 0; i < kRuns; ++i) {
+    forkFloorOnce(forkFloor);
     peakOnce(programs, startedAlone(programs.ttyOneByte), anchor);
     for (Subject& subject : subjects)
       if (subject.ready) peakOnce(programs, subject.drive, subject.peak);
@@ -112,6 +131,10 @@ void measurePeakMemory(const Programs& programs, ResultTable& table) {
   for (Subject& subject : subjects)
     table.add({subject.measure, subject.peak, anchorName, anchor, Unit::Kibibytes,
                subject.ready ? "" : subject.missing});
+  const bool floorBelow = forkFloor.count() > 0 && forkFloor.median() < anchor.median();
+  table.add({"floor: a child ending right after fork", forkFloor, anchorName, anchor, Unit::Kibibytes,
+             floorBelow ? "below the anchor: every figure above is the program's own peak"
+                        : "NOT below the anchor: the figures above are this process's forked memory, not the programs'"});
 }
 
 }  // namespace herd::bench

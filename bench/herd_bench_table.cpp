@@ -1,7 +1,7 @@
 // The benchmark run: every measurement once, in one process, and one table.
 // Each figure stands beside an anchor measured in the same run (interleaved
 // with it), with their ratio and the number of samples behind each median.
-#include <chrono>
+#include <cstdio>
 #include <iostream>
 
 #include "bench/Measurements.hpp"
@@ -18,7 +18,7 @@ int main() {
   measureHandOver(programs, table);
   measurePeakMemory(programs, table);
   table.print(std::cout);
-  std::cout << "\nmedians; samples = program / anchor; whole run " << millisecondsBetween(began, Clock::now()) / 1000
-            << " s\n";
+  std::printf("\nFigures are medians; samples = program / anchor. Whole run: %.1f s.\n",
+              millisecondsBetween(began, Clock::now()) / 1000);
   return 0;
 }
