@@ -8,7 +8,7 @@
 namespace herd::bench {
 namespace {
 
-constexpr int kHandOvers = 30;
+constexpr int kHandOvers = 60;
 
 struct HandOverTimes {
   Samples firstOutput;   // ms to the module's first byte
@@ -22,8 +22,8 @@ struct HandOverTimes {
 // module's.
 class ModuleWatch {
  public:
-  ModuleWatch(const terminal::PtyHarness& harness, std::size_t fromChange, bool needHide)
-      : harness_(harness), fromChange_(fromChange), hideSeen_(!needHide) {}
+  ModuleWatch(const terminal::PtyHarness& harness, std::size_t fromChange)
+      : harness_(harness), fromChange_(fromChange) {}
 
   // Called after every read; true once the module's prompt waits.
   bool update() {
@@ -55,7 +55,7 @@ class ModuleWatch {
  private:
   const terminal::PtyHarness& harness_;
   std::size_t fromChange_;
-  bool hideSeen_;
+  bool hideSeen_ = false;
   std::size_t outputAtHide_ = 0;
   bool merged_ = false;
   std::optional<Clock::time_point> firstOutput_;
@@ -71,7 +71,7 @@ terminal::PtyOptions inRunDirectory(const Programs& programs) {
 void handOverOnce(const Programs& programs, const FrontEnd& frontEnd, HandOverTimes& times) {
   terminal::PtyHarness harness(inRunDirectory(programs));
   if (walkPages(harness, frontEnd).size() != frontEnd.pages.size()) return;
-  ModuleWatch watch(harness, harness.cursorVisibilityChanges().size(), true);
+  ModuleWatch watch(harness, harness.cursorVisibilityChanges().size());
   const Clock::time_point entered = Clock::now();
   harness.writeKeys(kEnterKey);
   if (harness.pump([&] { return watch.update(); }, kStepBound)) {
@@ -89,7 +89,7 @@ void bareStartOnce(const Programs& programs, HandOverTimes& times) {
   terminal::PtyHarness harness(inRunDirectory(programs));
   // The emulator starts with the cursor shown: the module hides it at open
   // and shows it at its prompt.
-  ModuleWatch watch(harness, 0, true);
+  ModuleWatch watch(harness, 0);
   std::optional<Clock::time_point> firstByte;
   const Clock::time_point launched = Clock::now();
   harness.start(programs.demoModule);

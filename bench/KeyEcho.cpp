@@ -11,7 +11,7 @@ namespace {
 // Keys typed at each program, alternating with the anchor's. A typed
 // character and a Backspace take turns, so the reply never reaches its cap
 // and every key has an echo.
-constexpr int kKeyPairs = 200;
+constexpr int kKeyPairs = 500;
 // The anchor writes this byte once its terminal is in raw mode.
 constexpr char kEchoReady = '>';
 

@@ -11,7 +11,7 @@ namespace {
 
 // Launches of each program, interleaved with the anchor's so that a change
 // of the machine's load falls on both alike.
-constexpr int kLaunches = 100;
+constexpr int kLaunches = 200;
 // A terminal that never answers makes the program wait out its bound on
 // every launch; a few launches show that bound.
 constexpr int kUnansweredLaunches = 5;
