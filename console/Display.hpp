@@ -16,6 +16,11 @@ class Display {
   virtual void cleared(std::uint8_t attribute) = 0;
   // Control byte 7: an 800 Hz tone of about a quarter second.
   virtual void tone() = 0;
+  // A byte or a blank was put into `count` cells of `row` from `column` on
+  // (both from 1). Until the first clear the screen may show text the
+  // console's cells know nothing of, and a blank put over it must still
+  // cover it, though the cell held a blank before.
+  virtual void stored(int /*row*/, int /*column*/, int /*count*/) {}
 };
 
 }  // namespace herd

@@ -57,6 +57,8 @@ void DisplayWriter::bind(const TextConsole& console, TerminalSize size) {
   console_ = &console;
   size_ = size;
   shadow_ = console.state().cells;
+  foreign_ = {};
+  coverForeign_ = {};
   buffer_.clear();
   pendingScrolls_ = 0;
   repaintAll_ = false;
@@ -66,6 +68,7 @@ void DisplayWriter::bind(const TextConsole& console, TerminalSize size) {
 
 void DisplayWriter::open(const TextConsole& console, TerminalSize size) {
   bind(console, size);
+  for (auto& row : foreign_) row.set();
   cursorVisible_ = false;
   buffer_.append(kAutoWrapOff);
   buffer_.append(kCursorHidden);
@@ -102,6 +105,10 @@ void DisplayWriter::scrolled(std::uint8_t) {
   // attribute differ from the shadow and are drawn at the flush.
   std::move(shadow_.begin() + 1, shadow_.begin() + kScrollRows, shadow_.begin());
   shadow_[kScrollRows - 1].fill(kBlankCell);
+  for (CellFlags* flags : {&foreign_, &coverForeign_}) {
+    std::move(flags->begin() + 1, flags->begin() + kScrollRows, flags->begin());
+    (*flags)[kScrollRows - 1].reset();
+  }
   ++pendingScrolls_;
 }
 
@@ -110,8 +117,18 @@ void DisplayWriter::cleared(std::uint8_t) {
   emitAttribute(kDefaultAttribute);
   buffer_.append(kClearAll);
   for (auto& row : shadow_) row.fill(kBlankCell);
+  foreign_ = {};
+  coverForeign_ = {};
   repaintAll_ = false;
   terminalCursor_ = Position{1, 1};
+}
+
+void DisplayWriter::stored(int row, int column, int count) {
+  if (row < 1 || row > kRows) return;
+  const int first = std::max(column, 1);
+  const int last = std::min(column + count - 1, kMaxColumns);
+  for (int c = first; c <= last; ++c)
+    if (foreign_[row - 1][c - 1]) coverForeign_[row - 1][c - 1] = true;
 }
 
 void DisplayWriter::tone() {
@@ -166,7 +183,10 @@ void DisplayWriter::drawChangedCells() {
     for (int c = 1; c <= columns; ++c) {
       const Cell& cell = cells[r - 1][c - 1];
       Cell& shown = shadow_[r - 1][c - 1];
-      if (!repaintAll_ && cell == shown) continue;
+      const bool cover = coverForeign_[r - 1][c - 1];
+      if (!repaintAll_ && !cover && cell == shown) continue;
+      foreign_[r - 1][c - 1] = false;
+      coverForeign_[r - 1][c - 1] = false;
       if (!terminalCursor_ || terminalCursor_->row != r || terminalCursor_->column != c) emitMove({r, c});
       emitAttribute(cell.attribute);
       buffer_.append(glyphBytes(glyphs_, cell.character));
@@ -178,6 +198,10 @@ void DisplayWriter::drawChangedCells() {
       else
         terminalCursor_.reset();
     }
+  }
+  if (repaintAll_) {
+    foreign_ = {};
+    coverForeign_ = {};
   }
   repaintAll_ = false;
 }

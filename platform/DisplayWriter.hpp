@@ -4,6 +4,7 @@
 // shadow grid holds what the terminal shows, so only changed cells are sent,
 // and a row that a scroll already moved is never sent again.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@ class DisplayWriter final : public Display {
   void scrolled(std::uint8_t attribute) override;
   void cleared(std::uint8_t attribute) override;
   void tone() override;
+  void stored(int row, int column, int count) override;
 
   // Sends what changed, then places (or hides) the cursor as the console
   // says, in one write.
@@ -72,6 +74,12 @@ class DisplayWriter final : public Display {
   const TextConsole* console_ = nullptr;
   TerminalSize size_{};
   CellGrid shadow_{};
+  // Cells that may still show the terminal's own text from before the
+  // console opened (the shadow cannot say what), and those of them the
+  // console has written since: drawn at the next flush whatever they hold.
+  using CellFlags = std::array<std::bitset<kMaxColumns>, kRows>;
+  CellFlags foreign_{};
+  CellFlags coverForeign_{};
   std::string buffer_;
   int pendingScrolls_ = 0;
   bool repaintAll_ = false;

@@ -28,8 +28,12 @@ std::optional<Key> KeyReader::waitKey() {
     const nfds_t count = signals_.wakeFd() >= 0 ? 2 : 1;
     const int timeout = decoder_.waitingForMore() ? KeyDecoder::kEscapeTimeoutMs : -1;
     const int ready = ::poll(fds.data(), count, timeout);
+    // A signal that came with the bytes (Ctrl+\ and the keys typed right
+    // after it) has run its handler by the time poll returns, though poll
+    // may report only the terminal: the wake is looked at first, so no key
+    // typed after the break key is ever delivered before it.
+    if (signals_.takeWakes()) return std::nullopt;
     if (ready < 0) {
-      // A signal's handler has written its wake byte: the next poll sees it.
       if (errno == EINTR || errno == EAGAIN) continue;
       terminal_.markGone();
       continue;
@@ -38,11 +42,8 @@ std::optional<Key> KeyReader::waitKey() {
       decoder_.timeout();
       continue;
     }
-    if (count == 2 && (fds[1].revents & POLLIN) != 0) {
-      signals_.drainWakes();
-      return std::nullopt;
-    }
     if (fds[0].revents != 0) readInput();
+    if (signals_.takeWakes()) return std::nullopt;
   }
 }
 

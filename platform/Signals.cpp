@@ -97,11 +97,12 @@ void Signals::remove() {
   installed_ = false;
 }
 
-void Signals::drainWakes() {
-  if (wakeRead_ < 0) return;
+bool Signals::takeWakes() {
+  if (wakeRead_ < 0) return false;
+  bool woken = false;
   char sink[64];
-  while (::read(wakeRead_, sink, sizeof sink) > 0) {
-  }
+  while (::read(wakeRead_, sink, sizeof sink) > 0) woken = true;
+  return woken;
 }
 
 bool Signals::takeResize() { return resizePending.exchange(false); }

@@ -24,8 +24,9 @@ class Signals {
 
   // The read end of the self-pipe, readable after a wake; -1 before install.
   int wakeFd() const { return wakeRead_; }
-  // Empties the self-pipe after a wake.
-  void drainWakes();
+  // Empties the self-pipe; true when it held a wake, that is when a
+  // handler ran since the last call.
+  bool takeWakes();
   // True once per SIGWINCH (or run of them) since the last call.
   bool takeResize();
 

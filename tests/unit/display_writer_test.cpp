@@ -330,6 +330,53 @@ TEST_F(DisplayWriterTest, AClearBlanksTheShadowSoOnlyTextIsSentAfterIt) {
   expectTerminalShowsConsole(25);
 }
 
+class OverShellText : public DisplayWriterTest {
+ protected:
+  void SetUp() override {
+    terminal = ModelTerminal{25, 80, "z"};
+    openOn({25, 80});
+  }
+  // What the console does for every byte and blank it puts.
+  void put(std::string_view text) {
+    const int row = console.row();
+    const int column = console.column();
+    console.putText(text);
+    writer.stored(row, column, static_cast<int>(text.size()));
+  }
+};
+
+TEST_F(OverShellText, ABlankPutBeforeTheFirstClearCoversTheTerminalsText) {
+  put("ab c");
+  flush();
+  EXPECT_EQ(terminal.row(1), "ab c" + std::string(76, 'z'));
+  EXPECT_EQ(terminal.row(2), std::string(80, 'z')) << "cells never written keep the terminal's text";
+}
+
+TEST_F(OverShellText, CoveredCellsAreNotSentAgain) {
+  put("  ");
+  flush();
+  console.putText("\x0b");
+  put("  ");
+  EXPECT_EQ(flush(), "");
+}
+
+TEST_F(OverShellText, AfterTheFirstClearABlankOverABlankSendsNothing) {
+  console.clearScreen();
+  flush();
+  put("x y");
+  EXPECT_EQ(flush(), "x\x1b[1;3Hy");
+}
+
+TEST_F(OverShellText, TheTerminalsTextMovesUpWithAScroll) {
+  console.putText("\x0b");
+  for (int r = 1; r < 24; ++r) console.putText("\x1f");
+  console.endLine();  // the window scrolls: row 2's text is now on row 1
+  put(" ");
+  flush();
+  EXPECT_EQ(terminal.row(1), std::string(80, 'z'));
+  EXPECT_EQ(terminal.row(24), std::string(80, ' '));
+}
+
 TEST_F(DisplayWriterTest, ToneIsTheBell) {
   openOn({25, 80});
   console.putText("\x07");
