@@ -70,6 +70,7 @@ class Loader {
 };
 
 bool Loader::readExactly(std::uint64_t at, std::span<std::uint8_t> into, std::uint16_t shortError, const char* what) {
+  if (into.empty()) return true;
   const ModuleFileAccess::ReadResult read = file_.readAt(at, into);
   if (read.error != 0)
     return fail(fileErrorNumber(read.error), std::string("reading ") + what + ": " + std::strerror(read.error));
@@ -152,6 +153,7 @@ bool Loader::readParts() {
 
   // The list is read in whole units; a unit cut short by the end of the
   // file is no error once its entries are all there.
+  if (header_.relocationCount == 0) return true;
   std::vector<std::uint8_t> list(relocationListBytes(header_.relocationCount));
   const ModuleFileAccess::ReadResult read = file_.readAt(at, list);
   if (read.error != 0)
