@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <type_traits>
 
 namespace herd {
 namespace {
@@ -174,12 +176,24 @@ void DisplayWriter::emitAttribute(std::uint8_t attribute) {
   buffer_ += 'm';
 }
 
+// A row that equals its shadow byte for byte is passed over with one
+// comparison: a flush comes before every key wait, also while thousands of
+// keys typed ahead are read.
+static_assert(std::has_unique_object_representations_v<Cell>, "cells compare as bytes");
+
+bool DisplayWriter::rowUnchanged(int r, int columns) const {
+  if (repaintAll_ || coverForeign_[r - 1].any()) return false;
+  const Cell* cells = console_->state().cells[r - 1].data();
+  return std::memcmp(cells, shadow_[r - 1].data(), static_cast<std::size_t>(columns) * sizeof(Cell)) == 0;
+}
+
 void DisplayWriter::drawChangedCells() {
   const CellGrid& cells = console_->state().cells;
   const int rows = visibleRows();
   const int columns = visibleColumns();
   const int lastTerminalColumn = size_.columns > 0 ? size_.columns : columns;
   for (int r = 1; r <= rows; ++r) {
+    if (rowUnchanged(r, columns)) continue;
     for (int c = 1; c <= columns; ++c) {
       const Cell& cell = cells[r - 1][c - 1];
       Cell& shown = shadow_[r - 1][c - 1];

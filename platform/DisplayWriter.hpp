@@ -65,6 +65,7 @@ class DisplayWriter final : public Display {
   void emitPendingScrolls();
   void emitMove(Position to);
   void emitAttribute(std::uint8_t attribute);
+  bool rowUnchanged(int row, int columns) const;
   void drawChangedCells();
   Position cursorTarget() const;
   void send();

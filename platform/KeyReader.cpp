@@ -54,7 +54,7 @@ void KeyReader::discardTypeAhead() {
 }
 
 void KeyReader::readInput() {
-  std::array<std::uint8_t, 256> bytes;
+  std::array<std::uint8_t, 4096> bytes;
   const ssize_t n = ::read(terminal_.inputFd(), bytes.data(), bytes.size());
   if (n > 0) {
     for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[static_cast<std::size_t>(i)]);
