@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -307,6 +308,27 @@ std::optional<int> PtyHarness::waitExit(std::chrono::milliseconds bound) {
   return status_;
 }
 
+std::chrono::microseconds PtyHarness::cpuTimeSoFar() const {
+  // /proc/PID/stat: after the command name in parentheses, utime and stime
+  // are the 12th and 13th fields, in clock ticks.
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto nameEnd = line.rfind(')');
+  if (nameEnd == std::string::npos) throw std::runtime_error("cannot read /proc/" + std::to_string(pid_) + "/stat");
+  std::istringstream fields(line.substr(nameEnd + 1));
+  std::string field;
+  long long ticks = 0;
+  for (int i = 1; i <= 13 && fields >> field; ++i)
+    if (i >= 12) ticks += std::stoll(field);
+  return std::chrono::microseconds(ticks * 1'000'000 / sysconf(_SC_CLK_TCK));
+}
+
+std::chrono::microseconds PtyHarness::cpuTimeInAll() const {
+  auto micro = [](const timeval& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec); };
+  return micro(usage_.ru_utime) + micro(usage_.ru_stime);
+}
+
 void PtyHarness::kill(int signal) {
   if (running()) ::kill(pid_, signal);
 }
@@ -315,6 +337,16 @@ void PtyHarness::closeMaster() {
   if (master_ >= 0) ::close(master_);
   master_ = -1;
   pendingKeys_.clear();
+}
+
+void PtyHarness::resize(int rows, int columns) {
+  options_.rows = rows;
+  options_.columns = columns;
+  vterm_set_size(vterm_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (master_ >= 0 && ioctl(master_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
 }
 
 std::string PtyHarness::row(int r) const {

@@ -113,9 +113,16 @@ class PtyHarness {
   pid_t pid() const { return pid_; }
   // The program's resource usage (CPU time), once it has ended.
   const rusage& usage() const { return usage_; }
+  // The CPU time the program has used so far (user and system), while it runs.
+  std::chrono::microseconds cpuTimeSoFar() const;
+  // The CPU time the program used in all, once it has ended.
+  std::chrono::microseconds cpuTimeInAll() const;
   void kill(int signal);
   // Closes the terminal's master side: a hang-up for the program.
   void closeMaster();
+  // The terminal changes size (the program receives SIGWINCH); the
+  // emulator keeps what fits, as a terminal window does.
+  void resize(int rows, int columns);
 
   int rows() const { return options_.rows; }
   int columns() const { return options_.columns; }

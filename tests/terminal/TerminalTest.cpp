@@ -44,6 +44,24 @@ void TerminalTest::expectCursor(int row, int column, const char* file, int line)
     ADD_FAILURE_AT(file, line) << "cursor expected at " << expected << "\n" << harness_->screenDump();
 }
 
+bool TerminalTest::awaitScreen(const std::vector<std::string>& rows, ScreenPosition cursor, const char* file,
+                               int line) {
+  auto matches = [&] {
+    for (int r = 1; r <= harness_->rows(); ++r) {
+      const auto i = static_cast<std::size_t>(r - 1);
+      const std::string_view expected = i < rows.size() ? std::string_view(rows[i]) : std::string_view();
+      if (withoutTrailingBlanks(harness_->row(r)) != withoutTrailingBlanks(expected)) return false;
+    }
+    return harness_->cursor() == cursor;
+  };
+  if (harness_->pump(matches)) return true;
+  std::string expected;
+  for (std::size_t i = 0; i < rows.size(); ++i) expected += std::to_string(i + 1) + " |" + rows[i] + "|\n";
+  ADD_FAILURE_AT(file, line) << "expected the screen\n" << expected << "with the cursor at " << cursor << ", but\n"
+                             << harness_->screenDump();
+  return false;
+}
+
 bool TerminalTest::waitShown(std::string_view text, const char* file, int line) {
   if (harness_->pumpUntilShown(text)) return true;
   ADD_FAILURE_AT(file, line) << "never shown: |" << text << "|\n" << harness_->screenDump();
@@ -64,6 +82,15 @@ bool TerminalTest::expectCleanEnd(std::chrono::milliseconds bound, const char* f
                                << "\n  after  " << harness_->currentModes();
   if (!harness_->cursorVisible()) ADD_FAILURE_AT(file, line) << "the cursor is left hidden";
   return true;
+}
+
+void TerminalTest::expectTerminalGivenBack(const char* file, int line) {
+  const int last = harness_->rows();
+  const auto width = static_cast<std::size_t>(harness_->columns());
+  harness_->feedEmulator("\x1b[" + std::to_string(last) + ";1H\r\n" + std::string(width + 1, 'w'));
+  if (harness_->row(last - 1) != std::string(width, 'w') || withoutTrailingBlanks(harness_->row(last)) != "w")
+    ADD_FAILURE_AT(file, line) << "a scroll region or auto-wrap off is left behind\n" << harness_->screenDump();
+  if (!harness_->plainCell(last, 1)) ADD_FAILURE_AT(file, line) << "colours or attributes are left behind";
 }
 
 }  // namespace herd::terminal

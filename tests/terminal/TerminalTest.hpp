@@ -29,12 +29,22 @@ class TerminalTest : public ::testing::Test {
   // Every row from `from` to the last one is blank.
   void expectBlankFrom(int from, const char* file = __builtin_FILE(), int line = __builtin_LINE());
   void expectCursor(int row, int column, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+  // Pumps until the screen is `rows` (from row 1; every row after them
+  // blank) with the cursor at `cursor`; fails with the screen if it never is.
+  bool awaitScreen(const std::vector<std::string>& rows, ScreenPosition cursor, const char* file = __builtin_FILE(),
+                   int line = __builtin_LINE());
   // Pumps until some row shows `text`; fails (with the screen) if none does.
   bool waitShown(std::string_view text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
   // The program ends within the bound with exit code 0, the terminal's modes
   // as they were at launch and the cursor visible. Returns whether it ended.
   bool expectCleanEnd(std::chrono::milliseconds bound = kDefaultBound, const char* file = __builtin_FILE(),
                       int line = __builtin_LINE());
+
+  // What the shell writes after the program behaves as on a fresh terminal:
+  // a line end on the last row scrolls the whole screen (no scroll region
+  // left), a row too long wraps (auto-wrap back on), text comes in the
+  // default colours. Writes on the screen: call it after the screen checks.
+  void expectTerminalGivenBack(const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
   std::unique_ptr<PtyHarness> harness_;
 };

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,7 @@ struct SizeCase {
   int rows;
   int columns;
   const char* reported;
+  friend void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.rows << "x" << c.columns; }
 };
 
 class TerminalSize : public PtyHarnessTest, public ::testing::WithParamInterface<SizeCase> {};
@@ -102,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSize,
                                            SizeCase{30, 100, "30 100"}));
 
 struct AnswerCase {
+  const char* name;
+  friend void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
   QueryAnswers answers;
   const char* received;  // what the program read back, ESC shown as E
 };
@@ -120,9 +124,11 @@ TEST_P(QueryAnswer, TheEmulatorAnswersAsAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, QueryAnswer,
-                         ::testing::Values(AnswerCase{QueryAnswers::All, "E[2;1RE[?1;2c"},
-                                           AnswerCase{QueryAnswers::None, ""},
-                                           AnswerCase{QueryAnswers::DeviceAttributesOnly, "E[?1;2c"}));
+                         ::testing::Values(AnswerCase{"All", QueryAnswers::All, "E[2;1RE[?1;2c"},
+                                           AnswerCase{"None", QueryAnswers::None, ""},
+                                           AnswerCase{"DeviceAttributesOnly", QueryAnswers::DeviceAttributesOnly,
+                                                      "E[?1;2c"}),
+                         CaseName());
 
 TEST_F(PtyHarnessTest, ALargePasteIsWrittenAsTheProgramReads) {
   shell("stty raw -echo; head -c 1048576 >/dev/null; printf done");
@@ -134,6 +140,7 @@ TEST_F(PtyHarnessTest, ALargePasteIsWrittenAsTheProgramReads) {
 
 struct EndCase {
   const char* name;
+  friend void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
   void (*end)(PtyHarness&);
   int signal;
 };
@@ -156,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ProgramEnd,
 
 struct DetachedCase {
   const char* name;
+  friend void PrintTo(const DetachedCase& c, std::ostream* out) { *out << c.name; }
   std::optional<std::string> input;
   const char* output;
 };

@@ -1,0 +1,157 @@
+// Terminals other than a 25 x 80 one that answers: one that never reports
+// the cursor, small ones, 40 to 79 columns wide (the 40-column console), and
+// one resized while the program waits.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "terminal/PlayerTest.hpp"
+
+namespace herd::terminal {
+namespace {
+
+const std::string S = "$ console_player prompt";
+const std::string P = "Key ENTER to continue";
+const std::string L = std::string(57, ' ') + P;
+
+class TerminalSizeTest : public PlayerTest {
+ protected:
+  // The prompt waits for a key: the cursor is shown and `shown` (what fits
+  // of the prompt) is on the screen.
+  bool promptShown(const std::string& shown = P) {
+    return term().pump([&] { return term().cursorVisible() && term().screenShows(shown); });
+  }
+};
+
+struct SilentCase {
+  const char* name;
+  friend void PrintTo(const SilentCase& c, std::ostream* out) { *out << c.name; }
+  QueryAnswers answers;
+  int rows;
+  std::vector<std::string> screen;  // after the reply 5
+};
+
+class SilentTerminal : public TerminalSizeTest, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentTerminal, TheProgramStartsAtColumn1OfTheLastRow) {
+  PtyOptions options;
+  options.rows = GetParam().rows;
+  options.answers = GetParam().answers;
+  options.shellText = S + "\r\n";
+  play({"prompt"}, options);
+  // The program waits for the cursor report only for a bounded time.
+  ASSERT_TRUE(promptShown()) << term().screenDump();
+  expectCursor(GetParam().rows, 22);
+  term().writeKeys("5\r");
+  ASSERT_TRUE(expectCleanEnd());
+  // The reply's line end scrolled the window once: the shell's line is gone.
+  awaitScreen(GetParam().screen, {24, 8});
+}
+
+std::vector<std::string> bottomRows(std::vector<std::string> last, int rowsAbove) {
+  std::vector<std::string> screen(static_cast<std::size_t>(rowsAbove), "");
+  screen.insert(screen.end(), last.begin(), last.end());
+  return screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SilentTerminal,
+    ::testing::Values(
+        // On 25 rows the prompt is on row 25, which never scrolls.
+        SilentCase{"NeverAnswers", QueryAnswers::None, 25, bottomRows({"reply 5", P + "5"}, 23)},
+        SilentCase{"AnswersOnlyTheDeviceAttributes", QueryAnswers::DeviceAttributesOnly, 25,
+                   bottomRows({"reply 5", P + "5"}, 23)},
+        // On 24 rows the last row is the window's own.
+        SilentCase{"NeverAnswersOn24Rows", QueryAnswers::None, 24, bottomRows({P + "5", "reply 5"}, 22)}),
+    CaseName());
+
+TEST_F(TerminalSizeTest, ASmallTerminalShowsWhatFits) {
+  PtyOptions options;
+  options.rows = 10;
+  options.columns = 20;
+  play({"fit"}, options);
+  ASSERT_TRUE(expectCleanEnd());
+  // The console's rows 1-10, columns 1-20 (its last screen of the fit scenario).
+  expectRows(1, {
+                    std::string(20, 'b'),
+                    "y" + std::string(19, 'c'),
+                    "",
+                    std::string(20, 'd'),
+                    std::string(20, 'e'),
+                    "",
+                    "1234",
+                    "    g",
+                    "",
+                    "h",
+                });
+}
+
+TEST_F(TerminalSizeTest, ASmallTerminalKeepsThePromptWorking) {
+  PtyOptions options;
+  options.rows = 10;
+  options.columns = 20;
+  options.shellText = "$ prompt\r\n";
+  play({"prompt"}, options);
+  ASSERT_TRUE(promptShown(P.substr(0, 20))) << term().screenDump();
+  // The reply is typed beyond the terminal's last column: nothing of it shows.
+  term().writeKeys("4\r");
+  ASSERT_TRUE(expectCleanEnd());
+  awaitScreen({"$ prompt", P.substr(0, 20), "reply 4"}, {3, 8});
+}
+
+struct WidthCase {
+  const char* name;
+  friend void PrintTo(const WidthCase& c, std::ostream* out) { *out << c.name; }
+  int columns;
+  std::vector<std::string> screen;  // after the reply 12
+  ScreenPosition cursor;
+};
+
+class TerminalWidth : public TerminalSizeTest, public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(TerminalWidth, TheConsoleIs40ColumnsWideBelow80) {
+  PtyOptions options;
+  options.columns = GetParam().columns;
+  options.shellText = S + "\r\n";
+  play({"prompt", "57"}, options);
+  ASSERT_TRUE(promptShown()) << term().screenDump();
+  term().writeKeys("12\r");
+  ASSERT_TRUE(expectCleanEnd());
+  awaitScreen(GetParam().screen, GetParam().cursor);
+}
+
+// The 78-character prompt: on 40 columns its 57 blanks fill row 2 and 17 of
+// row 3, the words end in column 38; a reply that ends in the last column
+// leaves a blank row before the reply line.
+const std::vector<std::string> k40ColumnScreen{S, "", std::string(17, ' ') + P + "12", "", "reply 12"};
+const std::vector<std::string> k80ColumnScreen{S, L + "12", "", "reply 12"};
+
+INSTANTIATE_TEST_SUITE_P(Widths, TerminalWidth,
+                         ::testing::Values(WidthCase{"Columns40", 40, k40ColumnScreen, {5, 9}},
+                                           WidthCase{"Columns60", 60, k40ColumnScreen, {5, 9}},
+                                           WidthCase{"Columns79", 79, k40ColumnScreen, {5, 9}},
+                                           WidthCase{"Columns80", 80, k80ColumnScreen, {4, 9}},
+                                           WidthCase{"Columns100", 100, k80ColumnScreen, {4, 9}}),
+                         CaseName());
+
+TEST_F(TerminalSizeTest, AResizeRepaintsTheWholeConsole) {
+  PtyOptions options;
+  options.shellText = S + "\r\n";
+  play({"prompt"}, options);
+  ASSERT_TRUE(promptShown()) << term().screenDump();
+  term().writeKeys("3");
+  ASSERT_TRUE(awaitScreen({S, P + "3"}, {2, 23}));
+  // A terminal window made larger, which lost what it showed.
+  term().resize(30, 100);
+  term().feedEmulator("\x1b[H\x1b[2J");
+  // Everything comes from the console: its row 1 was never written, so the
+  // shell's line is not drawn again.
+  ASSERT_TRUE(awaitScreen({"", P + "3"}, {2, 23}));
+  EXPECT_TRUE(term().cursorVisible());
+  term().writeKeys("\r");
+  ASSERT_TRUE(expectCleanEnd());
+  awaitScreen({"", P + "3", "reply 3"}, {3, 8});
+}
+
+}  // namespace
+}  // namespace herd::terminal
