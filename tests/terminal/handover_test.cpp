@@ -1,38 +1,21 @@
-// A hand-over that fails, on a real terminal: the report stands one empty
-// line below the last page's reply, and the terminal is given back as it was.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
+// The hand-over on a real terminal. One that succeeds puts the demo
+// main-menu module in the program's place: the same process on the same
+// screen, with the keys typed ahead, and the module's end gives the terminal
+// back as it was at the front-end's launch. One that fails reports one empty
+// line below the last page's reply and gives the terminal back too.
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
 
 #include "terminal/PlayerTest.hpp"
+#include "terminal/ScratchDirectory.hpp"
 
 namespace herd::terminal {
 namespace {
 
 const std::string S = "$ console_player handover";
 const std::string P = "Key ENTER to continue";
-
-// A directory of its own for each test, removed after it.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "handover-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDirectory() { std::filesystem::remove_all(path_); }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct FailingModule {
   const char* name;
@@ -68,6 +51,35 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](const std::filesystem::path& file) { std::ofstream(file) << "not a module"; },
                                     "Error 206  at pgm-ctr: 4242"}),
     CaseName());
+
+#ifdef HERD_RUN_DIRECTORY
+const std::string kRunDirectory = HERD_RUN_DIRECTORY;
+#else
+const std::string kRunDirectory;
+#endif
+
+class HandOver : public PlayerTest {};
+
+TEST_F(HandOver, TheModuleContinuesTheScreenAndGivesTheTerminalBack) {
+  if (kRunDirectory.empty()) GTEST_SKIP() << "the demo main-menu modules are not part of this build";
+  PtyOptions options;
+  options.workingDirectory = kRunDirectory;
+  options.shellText = S + "\r\n";
+  play({"handover", "HRDN40MM.XMN"}, options);
+  ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows(P); })) << term().screenDump();
+  // "42" is typed ahead of the module: the front-end may have read it already.
+  term().writeKeys("1\r42");
+  ASSERT_TRUE(waitShown("Key ENTER to end the demo42"));
+  expectRows(1, {S, P + "1", "reply 1", "Demo main menu: took over the screen", "Module file: HRDN40MM.XMN",
+                 "Process id: " + std::to_string(term().pid())});
+  EXPECT_EQ(term().row(7).rfind("Keys typed ahead:", 0), 0u) << term().screenDump();
+  expectCursor(8, 28);
+  EXPECT_TRUE(term().cursorVisible());
+  term().writeKeys("\r");
+  ASSERT_TRUE(expectCleanEnd());
+  expectCursor(9, 1);
+  expectTerminalGivenBack();
+}
 
 }  // namespace
 }  // namespace herd::terminal
