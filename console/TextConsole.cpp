@@ -129,8 +129,10 @@ void TextConsole::moveOnFromPastLastColumn(bool lastOfText) {
 
 void TextConsole::putSpaces(int count) {
   auto& cells = state_.cells[state_.row - 1];
+  const int first = state_.column;
   for (int i = 0; i < count && state_.column <= state_.width; ++i, ++state_.column)
     cells[state_.column - 1] = Cell{kSpace, state_.attribute};
+  if (state_.column > first) display_.stored(state_.row, first, state_.column - first);
 }
 
 void TextConsole::tab() {
@@ -186,6 +188,7 @@ void TextConsole::putByte(std::uint8_t b, bool lastOfText) {
       break;
   }
   state_.cells[state_.row - 1][state_.column - 1] = Cell{b, state_.attribute};
+  display_.stored(state_.row, state_.column, 1);
   ++state_.column;
   if (state_.column > width) moveOnFromPastLastColumn(lastOfText);
 }

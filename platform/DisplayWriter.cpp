@@ -7,7 +7,10 @@
 //                        hides it)
 //   ESC [ ? 25 h         cursor shown (while a reply is typed, and at the end)
 //   ESC [ r ; c H        cursor to row r, column c (only where a run of
-//                        changed cells does not continue the last one)
+//                        changed cells does not continue the last one, and
+//                        the unchanged cells between would cost more bytes)
+//   CR LF                cursor to column 1 of the next row, when that row
+//                        is above the terminal's last
 //   ESC [ 0 m            terminal default colours: attribute 7
 //   ESC [ 0 ; f ; b m    the colours of any other attribute, with ; 5 added
 //                        for blink (f: 30-37 or 90-97, b: 40-47)
@@ -46,6 +49,13 @@ constexpr std::uint8_t kBrightForeground = 0x08;
 constexpr std::uint8_t kBlink = 0x80;
 
 constexpr Cell kBlankCell{' ', kDefaultAttribute};
+
+// The bytes of a cursor move: ESC [ r ; c H.
+std::size_t moveLength(int row, int column) {
+  auto digits = [](int n) { return n >= 10 ? std::size_t{2} : std::size_t{1}; };
+  return 4 + digits(row) + digits(column);
+}
+
 
 void appendNumber(std::string& out, int n) {
   char digits[12];
@@ -159,6 +169,43 @@ void DisplayWriter::emitMove(Position to) {
   terminalCursor_ = to;
 }
 
+bool DisplayWriter::gapCanBeRewritten(int row, int from, int to, std::size_t limit) const {
+  // Only cells the terminal shows exactly as the console holds them, in the
+  // colours already set, can be sent again without a change being seen.
+  const auto& cells = console_->state().cells[row - 1];
+  std::size_t bytes = 0;
+  for (int c = from; c < to; ++c) {
+    const Cell& cell = cells[c - 1];
+    if (repaintAll_ || foreign_[row - 1][c - 1] || cell != shadow_[row - 1][c - 1] ||
+        terminalAttribute_ != cell.attribute)
+      return false;
+    bytes += glyphBytes(glyphs_, cell.character).size();
+    if (bytes > limit) return false;
+  }
+  return true;
+}
+
+void DisplayWriter::reachCell(int row, int column) {
+  if (terminalCursor_ && terminalCursor_->row == row) {
+    const int from = terminalCursor_->column;
+    if (from == column) return;
+    if (from < column && gapCanBeRewritten(row, from, column, moveLength(row, column))) {
+      const auto& cells = console_->state().cells[row - 1];
+      for (int c = from; c < column; ++c) buffer_.append(glyphBytes(glyphs_, cells[c - 1].character));
+      terminalCursor_->column = column;
+      return;
+    }
+  }
+  // A line feed moves down without scrolling on every row above the
+  // terminal's last (no scroll region is set while cells are drawn).
+  if (column == 1 && terminalCursor_ && terminalCursor_->row + 1 == row && row <= size_.rows) {
+    buffer_.append("\r\n");
+    terminalCursor_ = Position{row, 1};
+    return;
+  }
+  emitMove({row, column});
+}
+
 void DisplayWriter::emitAttribute(std::uint8_t attribute) {
   if (terminalAttribute_ == attribute) return;
   terminalAttribute_ = attribute;
@@ -201,7 +248,7 @@ void DisplayWriter::drawChangedCells() {
       if (!repaintAll_ && !cover && cell == shown) continue;
       foreign_[r - 1][c - 1] = false;
       coverForeign_[r - 1][c - 1] = false;
-      if (!terminalCursor_ || terminalCursor_->row != r || terminalCursor_->column != c) emitMove({r, c});
+      reachCell(r, c);
       emitAttribute(cell.attribute);
       buffer_.append(glyphBytes(glyphs_, cell.character));
       shown = cell;

@@ -64,6 +64,11 @@ class DisplayWriter final : public Display {
   bool canScrollRegion() const;
   void emitPendingScrolls();
   void emitMove(Position to);
+  // Brings the terminal's cursor to a cell about to be drawn by the
+  // shortest way: where it already is, over the unchanged cells between
+  // (written again as they are), a carriage return and line feed, or a move.
+  void reachCell(int row, int column);
+  bool gapCanBeRewritten(int row, int from, int to, std::size_t limit) const;
   void emitAttribute(std::uint8_t attribute);
   bool rowUnchanged(int row, int columns) const;
   void drawChangedCells();

@@ -52,6 +52,10 @@ class ModelTerminal {
       } else if (b == '\n') {
         lineFeed();
         ++i;
+      } else if (b == '\r') {
+        cursorColumn = 1;
+        pastEdge_ = false;
+        ++i;
       } else if (b == '\a') {
         ++bells;
         ++i;
@@ -225,14 +229,31 @@ TEST_F(DisplayWriterTest, OnlyChangedCellsAreSent) {
   expectTerminalShowsConsole(25);
 }
 
-TEST_F(DisplayWriterTest, AGapOfUnchangedCellsIsJumpedWithOneMove) {
+TEST_F(DisplayWriterTest, AGapOfUnchangedCellsGoesTheShorterWay) {
   openOn({25, 80});
+  console.clearScreen();
+  flush();
+  // Three blanks cost fewer bytes than a move; the next row's first cell is
+  // a carriage return and line feed away; twenty blanks are one move.
   console.writeText("A");
-  console.moveToColumn(5);  // spaces over blanks: nothing to send
+  console.moveToColumn(5);
   console.writeText("B");
   console.endLine();
   console.writeText("C");
-  EXPECT_EQ(flush(), "\x1b[1;1H\x1b[0mA\x1b[1;5HB\x1b[2;1HC");
+  console.moveToColumn(23);
+  console.writeText("D");
+  EXPECT_EQ(flush(), "A   B\r\nC\x1b[2;23HD");
+  expectTerminalShowsConsole(25);
+}
+
+TEST_F(DisplayWriterTest, AGapIsNotWrittenOverTextTheConsoleNeverWrote) {
+  // Before the first clear the terminal shows the shell's text; cells the
+  // console has not written are jumped over, never sent as blanks.
+  openOn({25, 80});
+  console.putText("A");
+  console.putText("\x1c\x1c");
+  console.putText("B");
+  EXPECT_EQ(flush(), "\x1b[1;1H\x1b[0mA\x1b[1;4HB");
 }
 
 TEST_F(DisplayWriterTest, TheColourIsSentOnlyWhenItChanges) {
@@ -325,8 +346,8 @@ TEST_F(DisplayWriterTest, AClearBlanksTheShadowSoOnlyTextIsSentAfterIt) {
   console.writeText("before");
   flush();
   console.clearScreen();
-  console.writeText("  after");
-  EXPECT_EQ(flush(), "\x1b[H\x1b[2J\x1b[1;3Hafter");
+  console.writeText("          after");
+  EXPECT_EQ(flush(), "\x1b[H\x1b[2J\x1b[1;11Hafter");
   expectTerminalShowsConsole(25);
 }
 
@@ -363,8 +384,8 @@ TEST_F(OverShellText, CoveredCellsAreNotSentAgain) {
 TEST_F(OverShellText, AfterTheFirstClearABlankOverABlankSendsNothing) {
   console.clearScreen();
   flush();
-  put("x y");
-  EXPECT_EQ(flush(), "x\x1b[1;3Hy");
+  put("x         y");
+  EXPECT_EQ(flush(), "x\x1b[1;11Hy");
 }
 
 TEST_F(OverShellText, TheTerminalsTextMovesUpWithAScroll) {
@@ -385,10 +406,11 @@ TEST_F(DisplayWriterTest, ToneIsTheBell) {
 
 TEST_F(DisplayWriterTest, TheCursorIsShownAtTheConsoleCursorAndHiddenAgain) {
   openOn({25, 80});
+  console.clearScreen();
+  flush();
   console.writeText("Key ENTER");
   console.setCursorShown(true);
-  // The blank between the words is blank on the terminal already.
-  EXPECT_EQ(flush(), "\x1b[1;1H\x1b[0mKey\x1b[1;5HENTER\x1b[?25h");
+  EXPECT_EQ(flush(), "Key ENTER\x1b[?25h");
   EXPECT_EQ(terminal.cursorColumn, 10);
   console.writeText("1");
   EXPECT_EQ(flush(), "1");
