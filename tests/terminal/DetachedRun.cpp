@@ -51,9 +51,9 @@ DetachedRunResult runWithoutTerminal(const std::string& program, const std::vect
     // A new session has no controlling terminal, so /dev/tty cannot be opened.
     setsid();
     const int in = input ? inputPipe[0] : ::open("/dev/null", O_RDONLY);
-    dup2(in, STDIN_FILENO);
-    dup2(outputPipe[1], STDOUT_FILENO);
-    dup2(outputPipe[1], STDERR_FILENO);
+    inheritAs(in, STDIN_FILENO);
+    inheritAs(outputPipe[1], STDOUT_FILENO);
+    inheritAs(outputPipe[1], STDERR_FILENO);
     for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);

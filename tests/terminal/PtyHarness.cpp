@@ -192,9 +192,9 @@ void PtyHarness::start(const std::string& program, const std::vector<std::string
     // slave, signals as a fresh shell job finds them.
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
+    inheritAs(slave, STDIN_FILENO);
+    inheritAs(slave, STDOUT_FILENO);
+    inheritAs(slave, STDERR_FILENO);
     for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);

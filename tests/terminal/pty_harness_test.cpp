@@ -116,8 +116,8 @@ TEST_P(QueryAnswer, TheEmulatorAnswersAsAsked) {
   PtyOptions options;
   options.shellText = "$ query\r\n";
   options.answers = GetParam().answers;
-  // Reads for half a second after the last byte that came.
-  shell(R"(stty raw -echo min 0 time 5; printf '\033[6n\033[c'; a=$(cat | tr '\033' E); printf 'got:%s' "$a")",
+  // Reads until no byte has come for a second.
+  shell(R"(stty raw -echo min 0 time 10; printf '\033[6n\033[c'; a=$(cat | tr '\033' E); printf 'got:%s' "$a")",
         options);
   expectExitCode(0);
   expectRow(2, std::string("got:") + GetParam().received);

@@ -120,6 +120,10 @@ TEST_F(ScreenTest, TheWindowScrollsAndRow25Stays) {
   for (int r = 1; r <= 21; ++r) expectRow(r, "line " + std::to_string(r + 9));
   expectRows(22, {std::string(80, '='), "", "end", "bottom row"});
   expectCursor(24, 4);
+  // The terminal scrolls rows 1-24 itself: row 25 is drawn once, never again
+  // after a scroll.
+  const std::string& output = term().output();
+  EXPECT_EQ(output.find("bottom"), output.rfind("bottom")) << "row 25 was drawn again";
   expectTerminalGivenBack();
 }
 
