@@ -80,6 +80,10 @@ void LinuxPlatform::installHandlers(std::atomic<bool>& breakRequest) {
 
 void LinuxPlatform::removeHandlers() { impl_->signals.remove(); }
 
+void LinuxPlatform::holdBreakSignals() { impl_->signals.hold(); }
+
+void LinuxPlatform::releaseBreakSignals() { impl_->signals.release(); }
+
 void LinuxPlatform::exitProcess(int code) { impl_->process.exitProcess(code); }
 
 ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {

@@ -22,6 +22,8 @@ class LinuxPlatform final : public Platform {
   void writeStandardError(std::string_view text) override;
   void installHandlers(std::atomic<bool>& breakRequest) override;
   void removeHandlers() override;
+  void holdBreakSignals() override;
+  void releaseBreakSignals() override;
   [[noreturn]] void exitProcess(int code) override;
 
   ScreenGeometry openScreen(const TextConsole& console) override;

@@ -19,6 +19,13 @@ std::atomic<std::atomic<bool>*> breakTarget{nullptr};
 std::atomic<bool> resizePending{false};
 std::atomic<int> wakeWrite{-1};
 std::array<struct sigaction, kBreakSignals.size()> previousBreakActions{};
+
+sigset_t breakSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kBreakSignals) sigaddset(&set, s);
+  return set;
+}
 struct sigaction previousResizeAction {};
 
 static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
@@ -82,9 +89,16 @@ void Signals::install(std::atomic<bool>& breakRequest) {
   ::sigaction(SIGWINCH, &onResize, &previousResizeAction);
   installed_ = true;
 
-  sigset_t breaks;
-  sigemptyset(&breaks);
-  for (int s : kBreakSignals) sigaddset(&breaks, s);
+  release();
+}
+
+void Signals::hold() {
+  const sigset_t breaks = breakSignalSet();
+  ::sigprocmask(SIG_BLOCK, &breaks, nullptr);
+}
+
+void Signals::release() {
+  const sigset_t breaks = breakSignalSet();
   ::sigprocmask(SIG_UNBLOCK, &breaks, nullptr);
 }
 

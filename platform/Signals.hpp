@@ -21,6 +21,10 @@ class Signals {
   void install(std::atomic<bool>& breakRequest);
   // Puts back the actions found before install.
   void remove();
+  // Blocks the break signals (a break made meanwhile stays pending, also
+  // across an exec) and unblocks them again.
+  void hold();
+  void release();
 
   // The read end of the self-pipe, readable after a wake; -1 before install.
   int wakeFd() const { return wakeRead_; }

@@ -53,6 +53,11 @@ class Platform {
   // `breakRequest` and wake the key wait) and the other handlers.
   virtual void installHandlers(std::atomic<bool>& breakRequest) = 0;
   virtual void removeHandlers() = 0;
+  // From holdBreakSignals until releaseBreakSignals (or across an exec, until
+  // the module has its handlers in) a break made stays pending instead of
+  // setting the break request.
+  virtual void holdBreakSignals() = 0;
+  virtual void releaseBreakSignals() = 0;
   [[noreturn]] virtual void exitProcess(int code) = 0;
 
   // --- screen and keyboard

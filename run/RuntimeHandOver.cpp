@@ -20,6 +20,9 @@ void Runtime::handOver(Text moduleName, std::uint32_t position) {
   // with the last page still on the screen.
   if (load.error != 0) errorReport(load.error, position);
 
+  // From here a break made stays pending until the module has its handlers
+  // in, so none is lost between reading the request and the exec.
+  platform_.holdBreakSignals();
   state_.handOverStart = true;
   InheritedState handed;
   handed.run.breakRequest = state_.breakRequest.load();
@@ -41,6 +44,7 @@ void Runtime::handOver(Text moduleName, std::uint32_t position) {
   // What the last page shows is on the terminal before the module takes it.
   platform_.flush();
   const int execError = platform_.execModule(load.image.code, encodeInheritedState(handed));
+  platform_.releaseBreakSignals();
   errorReport(fileErrorNumber(execError), position);
 }
 

@@ -75,6 +75,9 @@ class FakePlatform final : public Platform, public Keyboard {
   int flushes = 0;
   int waits = 0;
   bool handlersInstalled = false;
+  bool breakSignalsHeld = false;
+  // Whether the break signals were held when execModule was called.
+  bool breakSignalsHeldAtExec = false;
   bool screenOpen = false;
   bool screenAdopted = false;
   bool typeAheadDiscarded = false;
@@ -97,6 +100,8 @@ class FakePlatform final : public Platform, public Keyboard {
     handlersInstalled = true;
   }
   void removeHandlers() override { handlersInstalled = false; }
+  void holdBreakSignals() override { breakSignalsHeld = true; }
+  void releaseBreakSignals() override { breakSignalsHeld = false; }
   [[noreturn]] void exitProcess(int code) override { throw ProcessExit{code}; }
   ScreenGeometry openScreen(const TextConsole& c) override {
     console = &c;
@@ -129,6 +134,7 @@ class FakePlatform final : public Platform, public Keyboard {
     return s;
   }
   int execModule(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) override {
+    breakSignalsHeldAtExec = breakSignalsHeld;
     if (execResult != 0) return execResult;
     throw ModuleStarted{executable, state};
   }

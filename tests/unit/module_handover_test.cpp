@@ -174,6 +174,7 @@ TEST_P(ModuleHandOverTest, ReportsOrStartsTheModule) {
   } catch (const ProcessExit& exit) {
     ASSERT_FALSE(c.report.empty()) << "the run ended instead of starting the module";
     EXPECT_EQ(exit.code, 0);
+    EXPECT_FALSE(platform.breakSignalsHeld) << "a failed exec gives the break signals back";
     const int row = runtime.console().row();
     const int column = runtime.console().column();
     EXPECT_EQ(row, lastPage.row + 1) << "one empty line above the report";
@@ -202,6 +203,7 @@ TEST_P(ModuleHandOverTest, ReportsOrStartsTheModule) {
     EXPECT_EQ(state->parts.data, parts.data);
     EXPECT_EQ(state->parts.constants, parts.constants);
     EXPECT_GE(platform.flushes, 1) << "the screen is written out before the exec";
+    EXPECT_TRUE(platform.breakSignalsHeldAtExec) << "a break made during the exec would be lost";
   }
   EXPECT_EQ(openDescriptors(), descriptorsBefore) << "the module file is closed on every road";
 }

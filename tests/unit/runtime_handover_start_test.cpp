@@ -228,6 +228,8 @@ class UnreadableStatePlatform final : public Platform {
   void writeStandardError(std::string_view text) override { fake_.writeStandardError(text); }
   void installHandlers(std::atomic<bool>& breakRequest) override { fake_.installHandlers(breakRequest); }
   void removeHandlers() override { fake_.removeHandlers(); }
+  void holdBreakSignals() override { fake_.holdBreakSignals(); }
+  void releaseBreakSignals() override { fake_.releaseBreakSignals(); }
   [[noreturn]] void exitProcess(int code) override { fake_.exitProcess(code); }
   ScreenGeometry openScreen(const TextConsole& console) override { return fake_.openScreen(console); }
   void adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
