@@ -93,7 +93,9 @@ void Runtime::startUp() {
   }
 
   InheritedState& handed = *inherited;
-  state_.breakRequest.store(handed.run.breakRequest);
+  // A break held back across the exec reached the handlers as soon as they
+  // were installed: it counts as much as one carried in the state.
+  if (handed.run.breakRequest) state_.breakRequest.store(true);
   state_.pendingNumericError = handed.run.pendingNumericError;
   state_.errorNumber = handed.run.errorNumber;
   state_.failingPosition = handed.run.failingPosition;

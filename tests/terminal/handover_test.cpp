@@ -3,10 +3,13 @@
 // screen, with the keys typed ahead, and the module's end gives the terminal
 // back as it was at the front-end's launch. One that fails reports one empty
 // line below the last page's reply and gives the terminal back too.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "terminal/PlayerTest.hpp"
 #include "terminal/ScratchDirectory.hpp"
@@ -78,6 +81,61 @@ TEST_F(HandOver, TheModuleContinuesTheScreenAndGivesTheTerminalBack) {
   term().writeKeys("\r");
   ASSERT_TRUE(expectCleanEnd());
   expectCursor(9, 1);
+  expectTerminalGivenBack();
+}
+
+// The bytes the process has read so far (its rchar), from /proc.
+std::uint64_t bytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  std::uint64_t value = 0;
+  while (io >> field >> value)
+    if (field == "rchar:") return value;
+  return 0;
+}
+
+// The demo module with its code part grown by `padding` zero bytes (an ELF
+// executable runs the same with bytes after its end), so that loading it
+// takes long enough to be caught in the middle.
+void writeSlowModule(const std::filesystem::path& from, const std::filesystem::path& to, std::uint32_t padding) {
+  std::ifstream in(from, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(bytes.size(), 128u);
+  auto field = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  constexpr std::size_t kCodeSizeField = 20;
+  const std::uint32_t codeSize = field(kCodeSizeField);
+  const std::uint32_t grown = codeSize + padding;
+  for (std::size_t i = 0; i < 4; ++i) bytes[kCodeSizeField + i] = static_cast<char>((grown >> (8 * i)) & 0xFF);
+  bytes.insert(bytes.begin() + 128 + codeSize, padding, '\0');
+  std::ofstream(to, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(HandOver, ABreakMadeDuringTheHandOverEndsTheRunBeforeTheModuleShowsAnything) {
+  if (kRunDirectory.empty()) GTEST_SKIP() << "the demo main-menu modules are not part of this build";
+  ScratchDirectory directory;
+  constexpr std::uint32_t kPadding = 128u << 20;
+  writeSlowModule(std::filesystem::path(kRunDirectory) / "HRDN40MM.XMN", directory.path() / "SLOW.XMN", kPadding);
+  PtyOptions options;
+  options.workingDirectory = directory.path().string();
+  options.shellText = S + "\r\n";
+  play({"handover", "SLOW.XMN"}, options);
+  ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows(P); })) << term().screenDump();
+  const std::uint64_t before = bytesRead(term().pid());
+  term().writeKeys("\r");
+  // Once half the code part is read the front-end is inside the hand-over:
+  // the reply is taken and the module has not started.
+  ASSERT_TRUE(term().pump([&] { return bytesRead(term().pid()) >= before + kPadding / 2; }))
+      << "the hand-over never read the module";
+  term().writeKeys("\x1c");
+  ASSERT_TRUE(expectCleanEnd());
+  // The last page's reply line ended (the hand-over began); nothing of the
+  // module is on the screen.
+  awaitScreen({S, P, "reply 0"}, {4, 1});
+  EXPECT_FALSE(term().screenShows("Demo main menu")) << term().screenDump();
   expectTerminalGivenBack();
 }
 

@@ -58,6 +58,7 @@ class FakePlatform final : public Platform, public Keyboard {
   int execResult = 0;  // 0: the exec "succeeds" (throws ModuleStarted)
   std::vector<std::uint8_t> launchStateBytes{1, 2, 3};
   KeyboardState pendingKeys;
+  bool breakPendingAtInstall = false;
   // Called at every wait for a key, before the next input is taken: the
   // screen as the user sees it while the program waits.
   std::function<void(const TextConsole&)> onWait;
@@ -97,6 +98,8 @@ class FakePlatform final : public Platform, public Keyboard {
   void writeStandardError(std::string_view text) override { standardError.append(text); }
   void installHandlers(std::atomic<bool>& breakRequest) override {
     breakRequest_ = &breakRequest;
+    // A break signal held back across an exec arrives once handlers are in.
+    if (breakPendingAtInstall) breakRequest.store(true);
     handlersInstalled = true;
   }
   void removeHandlers() override { handlersInstalled = false; }

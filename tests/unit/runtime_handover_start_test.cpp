@@ -101,6 +101,8 @@ struct CarriedBreakCase {
   std::uint16_t programFlags;
   std::uint16_t moduleFlags;
   bool honoured;
+  // The break came as a signal held back across the exec, not in the state.
+  bool heldAcrossExec = false;
 };
 
 class CarriedBreak : public ::testing::TestWithParam<CarriedBreakCase> {};
@@ -111,7 +113,8 @@ TEST_P(CarriedBreak, IsHonouredAtProgramStartBeforeAnythingIsWritten) {
   const CarriedBreakCase& c = GetParam();
   FakePlatform platform;
   InheritedState handed = frontEndState();
-  handed.run.breakRequest = true;
+  handed.run.breakRequest = !c.heldAcrossExec;
+  platform.breakPendingAtInstall = c.heldAcrossExec;
   handed.moduleFlags = c.moduleFlags;
   platform.inheritedState = encodeInheritedState(handed);
   platform.typeText("ahead");
@@ -141,7 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CarriedBreakCase{"ModuleHonoursItProgramWouldNot", 0, kFlagBreakHonoured, true},
                       CarriedBreakCase{"ModuleTakesItAsAKey", kFlagBreakHonoured, 0, false},
                       CarriedBreakCase{"ModuleNeedsCoprocessorAndHonoursIt", kFlagBreakHonoured,
-                                       kFlagBreakHonoured | kFlagNeedsCoprocessor, true}),
+                                       kFlagBreakHonoured | kFlagNeedsCoprocessor, true},
+                      CarriedBreakCase{"HeldAcrossTheExecAndHonoured", kFlagBreakHonoured, kFlagBreakHonoured, true,
+                                       true},
+                      CarriedBreakCase{"HeldAcrossTheExecTakenAsAKey", kFlagBreakHonoured, 0, false, true}),
     [](const ::testing::TestParamInfo<CarriedBreakCase>& testCase) { return std::string(testCase.param.name); });
 
 // --- states that are refused
