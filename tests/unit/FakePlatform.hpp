@@ -28,6 +28,17 @@ struct ModuleStarted {
   std::vector<std::uint8_t> executable;
   std::vector<std::uint8_t> state;
 };
+// Runs `step` and gives the exit code the process would have ended with, or
+// nullopt when the step returned.
+template <class Step>
+std::optional<int> exitCodeOf(Step&& step) {
+  try {
+    step();
+  } catch (const ProcessExit& exit) {
+    return exit.code;
+  }
+  return std::nullopt;
+}
 // Thrown when a test's keys run out: a wait that would block for ever.
 struct KeyboardDry : std::runtime_error {
   KeyboardDry() : std::runtime_error("the test's keys ran out") {}

@@ -18,16 +18,8 @@ namespace {
 
 using testing::FakePlatform;
 using testing::ProcessExit;
+using testing::exitCodeOf;
 
-template <class Step>
-std::optional<int> exitCodeOf(Step&& step) {
-  try {
-    step();
-  } catch (const ProcessExit& exit) {
-    return exit.code;
-  }
-  return std::nullopt;
-}
 
 constexpr std::string_view kRefusedPrefix = "herd: the state handed over by the front-end was refused: ";
 

@@ -17,18 +17,7 @@ namespace {
 
 using testing::FakePlatform;
 using testing::ProcessExit;
-
-// Runs `step` and gives the exit code the process would have ended with, or
-// nullopt when the step returned.
-template <class Step>
-std::optional<int> exitCodeOf(Step&& step) {
-  try {
-    step();
-  } catch (const ProcessExit& exit) {
-    return exit.code;
-  }
-  return std::nullopt;
-}
+using testing::exitCodeOf;
 
 std::string rowText(const TextConsole& console, int row) {
   std::string text;

@@ -1,0 +1,28 @@
+# herd_front_end(NAME WORDING file): a front-end program built from NAME/:
+# its script library NAME_script with the supplied wording turned into
+# constants (NAME/wording.layout says where each line goes), and the
+# program NAME beside the demo main-menu modules in ${CMAKE_BINARY_DIR}/run,
+# installed with its manual page doc/NAME.1.
+include(${PROJECT_SOURCE_DIR}/pages/wording/Wording.cmake)
+
+function(herd_front_end name)
+  cmake_parse_arguments(arg "" "WORDING" "" ${ARGN})
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  herd_wording(${name}_wording
+    INPUT ${arg_WORDING}
+    LAYOUT ${CMAKE_CURRENT_SOURCE_DIR}/wording.layout
+    HEADER ${generated}/${name}/Wording.hpp
+    NAMESPACE herd::${name}::wording)
+
+  add_library(${name}_script STATIC Script.cpp)
+  add_dependencies(${name}_script ${name}_wording)
+  target_include_directories(${name}_script PUBLIC ${generated})
+  target_link_libraries(${name}_script PUBLIC herdrt PRIVATE herd_warnings)
+
+  add_executable(${name} main.cpp)
+  target_link_libraries(${name} PRIVATE ${name}_script herdrt herd_warnings)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/run)
+
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
