@@ -42,7 +42,9 @@ int main() {
   const std::string moduleFile(constants.begin(), constants.end());
   console.writeText(kModuleFile);
   writeLine(console, moduleFile.empty() ? kRunDirectly : herd::Text(moduleFile));
-  writeLine(console, std::string(kProcessId) + std::to_string(::getpid()));
+  std::string processLine(kProcessId);
+  processLine += std::to_string(::getpid());
+  writeLine(console, processLine);
   // Each code a text of its own, so a long list wraps between codes.
   console.writeText(kKeysTypedAhead);
   const auto& keys = runtime.inheritedKeys().keys;

@@ -254,6 +254,7 @@ void PtyHarness::readAvailable() {
     const auto length = static_cast<std::size_t>(n);
     output_.append(buffer.data(), length);
     vterm_input_write(vterm_, buffer.data(), length);
+    lastOutput_ = Clock::now();
   } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
     hungUp_ = true;
   }
@@ -295,6 +296,11 @@ bool PtyHarness::pumpUntilShown(std::string_view text, std::chrono::milliseconds
 
 bool PtyHarness::pumpUntilModesTaken(std::chrono::milliseconds bound) {
   return pump([&] { return master_ >= 0 && !hungUp_ && !(currentModes() == launchModes_); }, bound);
+}
+
+void PtyHarness::pumpUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds bound) {
+  lastOutput_ = Clock::now();
+  pump([&] { return Clock::now() - lastOutput_ >= quiet; }, bound);
 }
 
 std::optional<int> PtyHarness::waitExit(std::chrono::milliseconds bound) {
@@ -357,6 +363,12 @@ std::string PtyHarness::row(int r) const {
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) appendUtf8(text, cell.chars[i]);
   }
   return text;
+}
+
+std::vector<std::string> PtyHarness::screen() const {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= options_.rows; ++r) rows.push_back(row(r));
+  return rows;
 }
 
 std::string PtyHarness::screenDump() const {

@@ -102,12 +102,17 @@ class PtyHarness {
   // Pumps until the program has taken the terminal (its modes differ from
   // the launch modes): its handlers are in place from then on.
   bool pumpUntilModesTaken(std::chrono::milliseconds bound = kDefaultBound);
+  // Pumps until no output has come for `quiet` (the program waits for a key
+  // and has shown everything), at most `bound`.
+  void pumpUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds bound = kDefaultBound);
 
   // Pumps until the program has ended and all its output is read; returns
   // its wait status, or nullopt when it still runs at `bound`.
   std::optional<int> waitExit(std::chrono::milliseconds bound = kDefaultBound);
   bool running() const { return pid_ > 0 && !status_; }
   pid_t pid() const { return pid_; }
+  // The program's resource usage (CPU time), once it has ended.
+  const rusage& usage() const { return usage_; }
   // The CPU time the program has used so far (user and system), while it runs.
   std::chrono::microseconds cpuTimeSoFar() const;
   // The CPU time the program used in all, once it has ended.
@@ -123,6 +128,7 @@ class PtyHarness {
   int columns() const { return options_.columns; }
   // Row r (from 1) as UTF-8 text of all its cells, an empty cell as a space.
   std::string row(int r) const;
+  std::vector<std::string> screen() const;
   // The whole screen with row numbers, for failure messages.
   std::string screenDump() const;
   bool screenShows(std::string_view text) const;
@@ -172,6 +178,7 @@ class PtyHarness {
   std::vector<bool> visibilityChanges_;
   int shapeChanges_ = 0;
   int bells_ = 0;
+  std::chrono::steady_clock::time_point lastOutput_{};
 };
 
 }  // namespace herd::terminal
