@@ -49,7 +49,11 @@ int main() {
   console.writeText(kKeysTypedAhead);
   const auto& keys = runtime.inheritedKeys().keys;
   if (keys.empty()) console.writeText(kNoKeys);
-  for (const herd::Key& key : keys) console.writeText(" " + std::to_string(key.code));
+  for (const herd::Key& key : keys) {
+    std::string code(" ");
+    code += std::to_string(key.code);
+    console.writeText(code);
+  }
   console.endLine();
 
   runtime.prompt().run(kPromptText, kPromptPositions);
