@@ -5,6 +5,7 @@
 // return in a real run (exitProcess, a successful execModule) throw, so a
 // test can catch them and look at what was recorded.
 #include <atomic>
+#include <cfenv>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -39,6 +40,19 @@ std::optional<int> exitCodeOf(Step&& step) {
   }
   return std::nullopt;
 }
+// The arithmetic mode is process-wide (the prompt's conversions and the
+// program start set it): a test that runs them leaves it as it found it.
+class ArithmeticModeGuard {
+ public:
+  ArithmeticModeGuard() { std::fegetenv(&saved_); }
+  ~ArithmeticModeGuard() { std::fesetenv(&saved_); }
+  ArithmeticModeGuard(const ArithmeticModeGuard&) = delete;
+  ArithmeticModeGuard& operator=(const ArithmeticModeGuard&) = delete;
+
+ private:
+  std::fenv_t saved_{};
+};
+
 // Thrown when a test's keys run out: a wait that would block for ever.
 struct KeyboardDry : std::runtime_error {
   KeyboardDry() : std::runtime_error("the test's keys ran out") {}

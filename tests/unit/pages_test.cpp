@@ -33,6 +33,7 @@ using expected::herdnotePages;
 using expected::kContinue;
 using expected::kMainMenu;
 using expected::PageTable;
+using testing::ArithmeticModeGuard;
 using testing::FakePlatform;
 using testing::ProcessExit;
 
@@ -118,19 +119,6 @@ std::string replyName(std::string_view reply) {
   }
   return name;
 }
-
-// The prompt converts replies with the process-wide arithmetic mode: every
-// test leaves it as it found it.
-class ArithmeticModeGuard {
- public:
-  ArithmeticModeGuard() { std::fegetenv(&saved_); }
-  ~ArithmeticModeGuard() { std::fesetenv(&saved_); }
-  ArithmeticModeGuard(const ArithmeticModeGuard&) = delete;
-  ArithmeticModeGuard& operator=(const ArithmeticModeGuard&) = delete;
-
- private:
-  std::fenv_t saved_{};
-};
 
 // Runs in an empty temporary directory, so that the hand-over finds no
 // module unless a test puts one there.

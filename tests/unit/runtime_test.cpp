@@ -15,6 +15,7 @@
 namespace herd {
 namespace {
 
+using testing::ArithmeticModeGuard;
 using testing::FakePlatform;
 using testing::ProcessExit;
 using testing::exitCodeOf;
@@ -27,18 +28,6 @@ std::string rowText(const TextConsole& console, int row) {
 }
 
 std::string blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
-
-// The arithmetic mode is process-wide: every test leaves it as it found it.
-class ArithmeticModeGuard {
- public:
-  ArithmeticModeGuard() { std::fegetenv(&saved_); }
-  ~ArithmeticModeGuard() { std::fesetenv(&saved_); }
-  ArithmeticModeGuard(const ArithmeticModeGuard&) = delete;
-  ArithmeticModeGuard& operator=(const ArithmeticModeGuard&) = delete;
-
- private:
-  std::fenv_t saved_{};
-};
 
 // --- start-up checks
 
