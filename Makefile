@@ -28,7 +28,9 @@ build:
 	cmake -S . -B $(BUILD) -DHERD_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run:
+	cmake -S . -B $(BUILD) -DHERD_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target herdan herdnote herd-demo-modules
 	@cd $(BUILD)/run && ./herdan
 
 deps:
