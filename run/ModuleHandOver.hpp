@@ -66,7 +66,7 @@ struct ModuleImage {
 
 struct ModuleLoad {
   std::uint16_t error = 0;  // 0 when the module was loaded
-  std::string reason;       // what failed, in words, for the inspector
+  std::string reason;       // what failed, in words, for the module checker
   // The header, once one with the signature was found, and where.
   std::optional<ModuleHeader> header;
   std::uint64_t headerOffset = 0;

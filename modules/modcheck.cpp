@@ -1,4 +1,4 @@
-// herd-modinspect FILE: prints a module file's header fields and what the
+// herd-modcheck FILE: prints a module file's header fields and what the
 // hand-over would decide for it, with the same loader the front-ends run:
 // "ok", or "error N: <reason>". The name is completed as the hand-over
 // completes it; the checks are made as a program holding the memory a
@@ -58,7 +58,7 @@ void printHeader(const herd::ModuleLoad& load) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: herd-modinspect FILE\n";
+    std::cerr << "usage: herd-modcheck FILE\n";
     return 2;
   }
   std::span<const char* const> environment;
