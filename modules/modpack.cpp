@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "run/LittleEndian.hpp"
 #include "run/ModuleHeader.hpp"
 #include "run/StartUpMessages.hpp"
 
@@ -78,7 +79,7 @@ Bytes relocationList(const std::string& path, std::uint32_t& count) {
   std::string word;
   while (places >> word) {
     const auto place = static_cast<std::uint32_t>(parseNumber(word, kLargestPlace, "relocation place"));
-    for (int i = 0; i < 3; ++i) list.push_back(static_cast<std::uint8_t>(place >> (8 * i)));
+    herd::appendLittleEndian(list, herd::kRelocationEntrySize, place);
   }
   count = static_cast<std::uint32_t>(list.size() / herd::kRelocationEntrySize);
   list.resize(herd::relocationListBytes(count), 0);

@@ -23,6 +23,7 @@
 #include <array>
 #include <limits>
 
+#include "run/LittleEndian.hpp"
 #include "run/StartUpMessages.hpp"
 
 namespace herd {
@@ -66,9 +67,7 @@ class StateWriter {
   std::vector<std::uint8_t> take() { return std::move(out_); }
 
  private:
-  void unsignedValue(std::uint64_t v, int width) {
-    for (int i = 0; i < width; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
+  void unsignedValue(std::uint64_t v, std::size_t width) { appendLittleEndian(out_, width, v); }
   std::vector<std::uint8_t> out_;
 };
 
@@ -112,11 +111,9 @@ class StateReader {
   }
 
  private:
-  std::uint64_t unsignedValue(int width) {
-    auto b = bytes(static_cast<std::size_t>(width));
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < b.size(); ++i) v |= std::uint64_t{b[i]} << (8 * i);
-    return v;
+  std::uint64_t unsignedValue(std::size_t width) {
+    auto b = bytes(width);
+    return readLittleEndian(b, 0, b.size());
   }
 
   std::span<const std::uint8_t> in_;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "run/LittleEndian.hpp"
 #include "run/StartUpMessages.hpp"
 
 namespace herd {
@@ -38,7 +39,7 @@ constexpr std::uint32_t kModulePlaceBias = 0x84;
 constexpr std::uint32_t kSixteenBits = 0xFFFF;
 
 std::uint16_t wordAt(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+  return static_cast<std::uint16_t>(readLittleEndian(bytes, at, 2));
 }
 
 class Loader {

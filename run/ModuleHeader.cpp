@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "run/LittleEndian.hpp"
+
 namespace herd {
 namespace {
 
@@ -19,15 +21,13 @@ constexpr std::size_t kRelocationCountAt = 32;
 constexpr std::size_t kMemoryNeededAt = 36;
 
 template <typename T>
-T readLittleEndian(std::span<const std::uint8_t, kModuleHeaderSize> bytes, std::size_t at) {
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) v |= std::uint32_t{bytes[at + i]} << (8 * i);
-  return static_cast<T>(v);
+T field(std::span<const std::uint8_t, kModuleHeaderSize> bytes, std::size_t at) {
+  return static_cast<T>(readLittleEndian(bytes, at, sizeof(T)));
 }
 
 template <typename T>
-void writeLittleEndian(ModuleHeaderBytes& bytes, std::size_t at, T value) {
-  for (std::size_t i = 0; i < sizeof(T); ++i) bytes[at + i] = static_cast<std::uint8_t>(std::uint32_t{value} >> (8 * i));
+void setField(ModuleHeaderBytes& bytes, std::size_t at, T value) {
+  writeLittleEndian(bytes, at, sizeof(T), value);
 }
 
 }  // namespace
@@ -35,16 +35,16 @@ void writeLittleEndian(ModuleHeaderBytes& bytes, std::size_t at, T value) {
 ModuleHeader parseModuleHeader(std::span<const std::uint8_t, kModuleHeaderSize> bytes) {
   ModuleHeader h;
   h.signature = {bytes[kSignatureAt], bytes[kSignatureAt + 1]};
-  h.format = readLittleEndian<std::uint16_t>(bytes, kFormatAt);
-  h.runtimeVersion = readLittleEndian<std::uint16_t>(bytes, kRuntimeVersionAt);
-  h.runtimeEdition = readLittleEndian<std::uint8_t>(bytes, kRuntimeEditionAt);
-  h.flags = readLittleEndian<std::uint16_t>(bytes, kFlagsAt);
-  h.compatibilityStamp = readLittleEndian<std::uint16_t>(bytes, kCompatibilityStampAt);
-  h.codeSize = readLittleEndian<std::uint32_t>(bytes, kCodeSizeAt);
-  h.dataSize = readLittleEndian<std::uint32_t>(bytes, kDataSizeAt);
-  h.constantsSize = readLittleEndian<std::uint32_t>(bytes, kConstantsSizeAt);
-  h.relocationCount = readLittleEndian<std::uint32_t>(bytes, kRelocationCountAt);
-  h.memoryNeeded = readLittleEndian<std::uint32_t>(bytes, kMemoryNeededAt);
+  h.format = field<std::uint16_t>(bytes, kFormatAt);
+  h.runtimeVersion = field<std::uint16_t>(bytes, kRuntimeVersionAt);
+  h.runtimeEdition = field<std::uint8_t>(bytes, kRuntimeEditionAt);
+  h.flags = field<std::uint16_t>(bytes, kFlagsAt);
+  h.compatibilityStamp = field<std::uint16_t>(bytes, kCompatibilityStampAt);
+  h.codeSize = field<std::uint32_t>(bytes, kCodeSizeAt);
+  h.dataSize = field<std::uint32_t>(bytes, kDataSizeAt);
+  h.constantsSize = field<std::uint32_t>(bytes, kConstantsSizeAt);
+  h.relocationCount = field<std::uint32_t>(bytes, kRelocationCountAt);
+  h.memoryNeeded = field<std::uint32_t>(bytes, kMemoryNeededAt);
   return h;
 }
 
@@ -52,16 +52,16 @@ ModuleHeaderBytes serializeModuleHeader(const ModuleHeader& h) {
   ModuleHeaderBytes bytes{};
   bytes[kSignatureAt] = h.signature[0];
   bytes[kSignatureAt + 1] = h.signature[1];
-  writeLittleEndian(bytes, kFormatAt, h.format);
-  writeLittleEndian(bytes, kRuntimeVersionAt, h.runtimeVersion);
-  writeLittleEndian(bytes, kRuntimeEditionAt, h.runtimeEdition);
-  writeLittleEndian(bytes, kFlagsAt, h.flags);
-  writeLittleEndian(bytes, kCompatibilityStampAt, h.compatibilityStamp);
-  writeLittleEndian(bytes, kCodeSizeAt, h.codeSize);
-  writeLittleEndian(bytes, kDataSizeAt, h.dataSize);
-  writeLittleEndian(bytes, kConstantsSizeAt, h.constantsSize);
-  writeLittleEndian(bytes, kRelocationCountAt, h.relocationCount);
-  writeLittleEndian(bytes, kMemoryNeededAt, h.memoryNeeded);
+  setField(bytes, kFormatAt, h.format);
+  setField(bytes, kRuntimeVersionAt, h.runtimeVersion);
+  setField(bytes, kRuntimeEditionAt, h.runtimeEdition);
+  setField(bytes, kFlagsAt, h.flags);
+  setField(bytes, kCompatibilityStampAt, h.compatibilityStamp);
+  setField(bytes, kCodeSizeAt, h.codeSize);
+  setField(bytes, kDataSizeAt, h.dataSize);
+  setField(bytes, kConstantsSizeAt, h.constantsSize);
+  setField(bytes, kRelocationCountAt, h.relocationCount);
+  setField(bytes, kMemoryNeededAt, h.memoryNeeded);
   return bytes;
 }
 
