@@ -10,10 +10,6 @@ namespace {
 // The run-time error of a conversion that cannot hold the reply's value.
 constexpr std::uint16_t kOverflowError = 6;
 
-// One cell back, a space over what stood there, and back again: the cursor
-// ends on the erased cell whatever the erased byte did on the screen.
-constexpr char kCursorLeft = 29;
-constexpr Text kCursorLeftText{&kCursorLeft, 1};
 constexpr Text kSpaceText = " ";
 
 }  // namespace
@@ -22,8 +18,6 @@ std::int16_t ContinuePrompt::run(Text promptText, PromptPositions positions) {
   console_.putText(promptText);
   readReply();
   console_.endLine();
-  reply_.readPosition = 0;
-  reply_.remaining = reply_.length;
   long double value = nextNumber(reply_);
 
   // Each rounding is a statement of its own, followed by its statement-end
@@ -76,18 +70,20 @@ void ContinuePrompt::readReply() {
         // A full reply ignores further characters without a sign.
         if (reply_.length < ReplyBuffer::kCapacity) {
           reply_.characters[reply_.length++] = key->code;
-          const char echo = static_cast<char>(key->code);
-          console_.putText(Text(&echo, 1));
+          console_.putText(console_.charText(key->code));
         }
         break;
     }
   }
 }
 
+// One cell back, a space over what stood there, and back again: the cursor
+// ends on the erased cell whatever the erased byte did on the screen.
 void ContinuePrompt::eraseOneCell() {
-  console_.putText(kCursorLeftText);
+  const Text cursorLeft = console_.charText(control::kCursorLeft);
+  console_.putText(cursorLeft);
   console_.putText(kSpaceText);
-  console_.putText(kCursorLeftText);
+  console_.putText(cursorLeft);
 }
 
 }  // namespace herd

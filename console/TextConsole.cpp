@@ -6,25 +6,11 @@
 #include <string>
 
 namespace herd {
+using namespace control;
 namespace {
-
-// The bytes below 32 that act instead of showing; every other byte is stored.
-enum ControlByte : std::uint8_t {
-  kTone = 7,
-  kTab = 9,
-  kLineFeed = 10,
-  kHome = 11,
-  kClear = 12,
-  kCarriageReturn = 13,
-  kCursorRight = 28,
-  kCursorLeft = 29,
-  kCursorUp = 30,
-  kCursorDown = 31,
-};
 
 inline constexpr std::uint8_t kSpace = ' ';
 inline constexpr int kTabSpacing = 8;
-inline constexpr int kNarrowWidth = 40;
 inline constexpr std::uint16_t kCharTextError = 5;
 
 // Every one-byte text lives here, so a text made by charText outlives the call.
@@ -36,7 +22,7 @@ constexpr std::array<char, 256> makeOneByteTexts() {
 constexpr std::array<char, 256> kOneByteTexts = makeOneByteTexts();
 
 // The console works on 40 or 80 columns; anything but 40 counts as 80.
-int supportedWidth(int width) { return width == kNarrowWidth ? kNarrowWidth : kMaxColumns; }
+int supportedWidth(int width) { return width == kNarrowColumns ? kNarrowColumns : kMaxColumns; }
 
 }  // namespace
 

@@ -22,11 +22,6 @@ constexpr Text kContinuePrompt =
 constexpr Text kMainMenuPrompt =
     drawnText("                                                  Key ENTER to go to Main Menu", 78, 50);
 
-// The wording lines that no move places start in column 1 (a move to column
-// 1 would start a new row).
-static_assert(wording::kArticlesColumn == 1 && wording::kBooksColumn == 1);
-static_assert(wording::kBibliographyEntries1To6Column == 1 && wording::kBibliographyEntries7To16Column == 1);
-
 constexpr std::int16_t kFormerLabelColumn = 6;
 
 // Page 1: the title box in rows 2 to 11, the author block in rows 13 to 22;
@@ -49,8 +44,8 @@ constexpr auto kTitlePage = joinLines(
         // one blank row before the author block.
         blankLine(),
         blankLine(),
-        PageLine{{columnItem(wording::kAuthorLineColumn), textItem(wording::kAuthorLine)}, true},
-        PageLine{{columnItem(kFormerLabelColumn), textItem(drawnText("Former:", 7, 0))}, true},
+        textLine(wording::kAuthorLine, wording::kAuthorLineColumn),
+        textLine(drawnText("Former:", 7, 0), kFormerLabelColumn),
     },
     textLines(wording::kFormerPosts, wording::kFormerPostsColumn), std::array{blankLine()});
 
@@ -81,7 +76,7 @@ constexpr auto kInstructionsPage = joinLines(
         PageLine{{textItem(kMoreInformation), textItem(wording::kWebAddress)}, true},
         textLine(drawnText("   and in author's articles published in:", 41, 3)),
     },
-    textLines(wording::kArticles), std::array{blankLine(), blankLine()});
+    textLines(wording::kArticles, wording::kArticlesColumn), std::array{blankLine(), blankLine()});
 
 // Page 3: the sources of the methodology, the author's three books and
 // bibliography entries 1) to 6).
@@ -92,16 +87,16 @@ constexpr auto kSourcesPage = joinLines(
         textLine(drawnText("   =======================================", 42, 3)),
         textLine(drawnText("Majority of HERDAN methods are based on author's publications, mainly:", 70, 0)),
     },
-    textLines(wording::kBooks),
+    textLines(wording::kBooks, wording::kBooksColumn),
     std::array{
         blankLine(),
         textLine(drawnText("Other bibliographical sources (referred in the subprogrammes):", 62, 0)),
     },
-    textLines(wording::kBibliographyEntries1To6));
+    textLines(wording::kBibliographyEntries1To6, wording::kBibliographyEntries1To6Column));
 
 // Page 4: bibliography entries 7) to 16).
 constexpr auto kBibliographyPage =
-    joinLines(std::array{blankLine()}, textLines(wording::kBibliographyEntries7To16), std::array{blankLine()});
+    joinLines(std::array{blankLine()}, textLines(wording::kBibliographyEntries7To16, wording::kBibliographyEntries7To16Column), std::array{blankLine()});
 
 constexpr std::array kPages{
     Page{kTitlePage, kFirstContinuePrompt, {651, 677}},

@@ -56,8 +56,11 @@ class PageLine {
   bool ends_ = true;
 };
 
-// The commonest line: one text from column 1, then a line end.
-constexpr PageLine textLine(Text text) { return PageLine{{textItem(text)}, true}; }
+// One text, then a line end: from column 1 (the commonest line), or after a
+// move to `column`.
+constexpr PageLine textLine(Text text, std::int16_t column = 1) {
+  return column == 1 ? PageLine{{textItem(text)}, true} : PageLine{{columnItem(column), textItem(text)}, true};
+}
 constexpr PageLine blankLine() { return PageLine{}; }
 
 // One line per text: a move to `column` (none for column 1), the text, a
@@ -66,7 +69,7 @@ template <std::size_t N>
 constexpr std::array<PageLine, N> textLines(const std::array<Text, N>& texts, std::int16_t column = 1) {
   std::array<PageLine, N> lines{};
   for (std::size_t i = 0; i < N; ++i)
-    lines[i] = column == 1 ? textLine(texts[i]) : PageLine{{columnItem(column), textItem(texts[i])}, true};
+    lines[i] = textLine(texts[i], column);
   return lines;
 }
 

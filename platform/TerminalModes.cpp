@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "console/Cell.hpp"
+
 namespace herd {
 
 termios rawModesFrom(const termios& launch) {
@@ -49,9 +51,7 @@ termios cookedModesFrom(const termios& modes) {
 }
 
 int consoleWidthFor(int terminalColumns) {
-  constexpr int kNarrowest = 40;
-  constexpr int kFull = 80;
-  return terminalColumns >= kNarrowest && terminalColumns < kFull ? kNarrowest : kFull;
+  return terminalColumns >= kNarrowColumns && terminalColumns < kMaxColumns ? kNarrowColumns : kMaxColumns;
 }
 
 }  // namespace herd

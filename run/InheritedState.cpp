@@ -143,7 +143,7 @@ void readConsole(StateReader& r, ConsoleState& c) {
   c.deferredScroll = r.flag();
   c.attribute = r.u8();
   c.cursorShown = r.flag();
-  if (c.width != 40 && c.width != 80) r.refuse();
+  if (c.width != kNarrowColumns && c.width != kMaxColumns) r.refuse();
   if (c.row < 1 || c.row > kRows) r.refuse();
   if (c.column < 1 || c.column > c.width) r.refuse();
   for (auto& row : c.cells) {
@@ -220,7 +220,7 @@ std::optional<InheritedState> decodeInheritedState(std::span<const std::uint8_t>
   run.startDisplayMode = r.u8();
   run.exitCode = r.u8();
   run.handOverStart = r.flag();
-  if (run.startDisplayMode != 40 && run.startDisplayMode != 80) r.refuse();
+  if (run.startDisplayMode != kNarrowColumns && run.startDisplayMode != kMaxColumns) r.refuse();
 
   state.moduleFlags = r.u16();
   state.memoryHeld = r.u64();
