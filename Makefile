@@ -20,16 +20,17 @@ CMAKE_FLAGS ?=
 PACKAGES := cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libvterm-dev \
             clang libclang-rt-dev libbenchmark-dev
 
-.PHONY: all build run test deps unit-san fuzz bench install clean
+.PHONY: all configure build run test deps fuzz bench install clean
 
 all: build
 
-build:
+configure:
 	cmake -S . -B $(BUILD) -DHERD_WERROR=$(WERROR) $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run:
-	cmake -S . -B $(BUILD) -DHERD_WERROR=$(WERROR) $(CMAKE_FLAGS)
+run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target herdan herdnote herd-demo-modules
 	@cd $(BUILD)/run && ./herdan
 

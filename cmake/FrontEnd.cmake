@@ -1,7 +1,7 @@
 # herd_front_end(NAME WORDING file): a front-end program built from NAME/:
 # its script library NAME_script with the supplied wording turned into
 # constants (NAME/wording.layout says where each line goes), and the
-# program NAME beside the demo main-menu modules in ${CMAKE_BINARY_DIR}/run,
+# program NAME beside the demo main-menu modules in ${HERD_RUN_DIR},
 # installed with its manual page doc/NAME.1.
 include(${PROJECT_SOURCE_DIR}/pages/wording/Wording.cmake)
 
@@ -20,8 +20,8 @@ function(herd_front_end name)
   target_link_libraries(${name}_script PUBLIC herdrt PRIVATE herd_warnings)
 
   add_executable(${name} main.cpp)
-  target_link_libraries(${name} PRIVATE ${name}_script herdrt herd_warnings)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/run)
+  target_link_libraries(${name} PRIVATE ${name}_script herd_warnings)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HERD_RUN_DIR})
 
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/doc/${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

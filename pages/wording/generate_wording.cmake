@@ -16,7 +16,7 @@
 # '#' starts a comment. A group of one line becomes a Text, a larger group a
 # std::array of Text; each group also gets <name>Column, its start column.
 
-cmake_minimum_required(VERSION 3.21)
+cmake_minimum_required(VERSION 3.20)
 
 foreach(required INPUT LAYOUT HEADER NAMESPACE)
   if(NOT DEFINED ${required})
@@ -168,6 +168,6 @@ foreach(name IN LISTS group_names)
 endforeach()
 string(APPEND out "\n}  // namespace ${NAMESPACE}\n")
 
-file(WRITE "${HEADER}.new" "${out}")
-file(COPY_FILE "${HEADER}.new" "${HEADER}" ONLY_IF_DIFFERENT)
-file(REMOVE "${HEADER}.new")
+# Written every time, so the header is never older than what it is made
+# from and the check does not run again at the next build.
+file(WRITE "${HEADER}" "${out}")
