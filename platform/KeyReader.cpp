@@ -69,23 +69,21 @@ void KeyReader::readInput() {
 void KeyReader::queueDecodedKeys() {
   while (decoder_.hasEvent()) {
     const InputEvent event = decoder_.nextEvent();
+    if (query_ && !query_->finished() && query_->take(event)) continue;
     if (event.type == InputEvent::Type::KeyPress) queued_.push_back(event.key);
   }
+  decoder_.setCursorReportExpected(query_ && query_->reportExpected());
 }
 
 CursorQuery::Position KeyReader::queryStartPosition(int terminalRows) {
   using Clock = std::chrono::steady_clock;
-  CursorQuery query;
+  query_.emplace();
   terminal_.write(CursorQuery::kQueries);
   const auto deadline = Clock::now() + std::chrono::milliseconds(CursorQuery::kAnswerTimeoutMs);
   decoder_.setCursorReportExpected(true);
   while (!terminal_.gone()) {
-    while (decoder_.hasEvent()) {
-      const InputEvent event = decoder_.nextEvent();
-      if (!query.take(event) && event.type == InputEvent::Type::KeyPress) queued_.push_back(event.key);
-    }
-    decoder_.setCursorReportExpected(query.reportExpected());
-    if (query.finished()) break;
+    queueDecodedKeys();
+    if (query_->finished()) break;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     // A lone Esc typed meanwhile still becomes the Esc key after its own
@@ -102,8 +100,9 @@ CursorQuery::Position KeyReader::queryStartPosition(int terminalRows) {
       readInput();
     }
   }
-  decoder_.setCursorReportExpected(false);
-  return query.position(terminalRows);
+  // A query whose wait is over stays outstanding: its late answers are
+  // still taken, never delivered as keys.
+  return query_->position(terminalRows);
 }
 
 void KeyReader::adoptKeys(const KeyboardState& keys) {

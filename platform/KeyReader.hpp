@@ -44,8 +44,10 @@ class KeyReader final : public Keyboard {
   // One read of what the terminal holds; marks the terminal gone on end of
   // input or a hang-up.
   void readInput();
-  // Moves the decoder's keys to the queue; answers to a query that is no
-  // longer outstanding are dropped.
+  // Moves the decoder's keys to the queue. The answers to the start-up
+  // query are taken by it while it is outstanding, also after its wait is
+  // over (a terminal over a slow link answers late); other answers are
+  // dropped.
   void queueDecodedKeys();
 
   Terminal& terminal_;
@@ -53,6 +55,8 @@ class KeyReader final : public Keyboard {
   std::function<void()> showDisplay_;
   KeyDecoder decoder_;
   std::deque<Key> queued_;
+  // The start-up query; outstanding until both its answers are in.
+  std::optional<CursorQuery> query_;
 };
 
 }  // namespace herd

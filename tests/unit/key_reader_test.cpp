@@ -62,6 +62,21 @@ TEST_F(KeyReaderTest, KeysComeInTheOrderTyped) {
   EXPECT_EQ(shows, 4) << "the display is shown before every wait";
 }
 
+TEST_F(KeyReaderTest, AnswersToTheStartUpQueryThatComeAfterItsWaitAreNoKeys) {
+  // Over a slow link the answers come after the wait is over: the start is
+  // taken as column 1 of the last row, and the late answers are still the
+  // query's, not keys of the first reply.
+  const CursorQuery::Position start = reader.queryStartPosition(25);
+  EXPECT_EQ(start.row, 25);
+  EXPECT_EQ(start.column, 1);
+  type("\x1b[5;1R\x1b[?1;2c5\r");
+  EXPECT_EQ(reader.waitKey(), characterKey('5'));
+  EXPECT_EQ(reader.waitKey(), kEnterKey);
+  // Once both answers are in, the same bytes are a key again (Shift+F3).
+  type("\x1b[1;2R");
+  EXPECT_EQ(reader.waitKey(), characterKey(0));
+}
+
 TEST_F(KeyReaderTest, ALoneEscapeBecomesEscOnceNoMoreBytesCome) {
   type("\x1b");
   EXPECT_EQ(reader.waitKey(), kEscapeKey);
