@@ -79,8 +79,6 @@ GlyphSet glyphSetForLocale() {
 
 char32_t cp437ToUnicode(std::uint8_t code) { return kCp437Glyphs[code].unicode; }
 
-char asciiStandIn(std::uint8_t code) { return kCp437Glyphs[code].ascii; }
-
 std::string_view glyphBytes(GlyphSet set, std::uint8_t code) {
   const GlyphStrings& s = glyphStrings();
   switch (set) {

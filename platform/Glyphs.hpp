@@ -21,9 +21,6 @@ GlyphSet glyphSetForLocale();
 // The Unicode character shown for a code-page-437 byte: the standard
 // glyphs, the graphic forms for 1-31 and 127, and a blank for 0.
 char32_t cp437ToUnicode(std::uint8_t code);
-// A printable ASCII character that stands for the byte's glyph ('#' for the
-// shade and block characters, the base letter for an accented one).
-char asciiStandIn(std::uint8_t code);
 
 // The bytes to write for `code` in `set`. Cp437 writes the byte itself,
 // except the control bytes 0-31 and 127, which a terminal would act on:

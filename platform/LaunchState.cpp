@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "run/LittleEndian.hpp"
+
 namespace herd {
 namespace {
 
@@ -12,13 +14,13 @@ namespace {
 constexpr std::uint8_t kLaunchStateVersion = 1;
 constexpr std::size_t kEncodedSize = 1 + 1 + 4 * 4 + 1 + NCCS + 2 * 4;
 
-void putWord(std::vector<std::uint8_t>& out, std::uint32_t w) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(w >> shift));
-}
+constexpr std::size_t kWordBytes = 4;
+
+void putWord(std::vector<std::uint8_t>& out, std::uint32_t w) { appendLittleEndian(out, kWordBytes, w); }
 
 std::uint32_t getWord(std::span<const std::uint8_t> bytes, std::size_t& at) {
-  std::uint32_t w = 0;
-  for (int shift = 0; shift < 32; shift += 8) w |= static_cast<std::uint32_t>(bytes[at++]) << shift;
+  const auto w = static_cast<std::uint32_t>(readLittleEndian(bytes, at, kWordBytes));
+  at += kWordBytes;
   return w;
 }
 

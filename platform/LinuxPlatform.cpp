@@ -1,7 +1,5 @@
 #include "platform/LinuxPlatform.hpp"
 
-#include <cstdlib>
-
 #include "platform/DisplayWriter.hpp"
 #include "platform/EmergencyRestore.hpp"
 #include "platform/Glyphs.hpp"
@@ -22,13 +20,13 @@ struct LinuxPlatform::Impl {
   DisplayWriter writer{terminal, glyphSetForLocale()};
   KeyReader keys{terminal, signals, [this] { flush(); }};
   LaunchState launch;
-  // Stands in for the run's break request until the handlers are installed.
-  std::atomic<bool> unwatchedBreak{false};
-  std::atomic<bool>* breakRequest = &unwatchedBreak;
   bool screenOpen = false;
 
-  void flush() {
+  void applyResize() {
     if (signals.takeResize()) writer.resize(terminal.size());
+  }
+  void flush() {
+    applyResize();
     writer.flush();
   }
 
@@ -43,7 +41,6 @@ struct LinuxPlatform::Impl {
 
   void openTerminal(bool useTerminal) {
     terminal.open(useTerminal);
-    terminal.setBreakRequest(breakRequest);
     screenOpen = true;
   }
 
@@ -73,7 +70,6 @@ void LinuxPlatform::writeStandardOutput(Text text) { impl_->process.writeStandar
 void LinuxPlatform::writeStandardError(std::string_view text) { impl_->process.writeStandardError(text); }
 
 void LinuxPlatform::installHandlers(std::atomic<bool>& breakRequest) {
-  impl_->breakRequest = &breakRequest;
   impl_->terminal.setBreakRequest(&breakRequest);
   impl_->signals.install(breakRequest);
 }
@@ -141,7 +137,7 @@ void LinuxPlatform::flush() { impl_->flush(); }
 void LinuxPlatform::closeScreen() {
   Impl& p = *impl_;
   if (!p.screenOpen) return;
-  if (p.signals.takeResize()) p.writer.resize(p.terminal.size());
+  p.applyResize();
   p.writer.finish();
   p.terminal.close();
   disarmEmergencyRestore();
@@ -157,7 +153,6 @@ std::optional<std::vector<std::uint8_t>> LinuxPlatform::takeInheritedState() {
 }
 
 int LinuxPlatform::execModule(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) {
-  impl_->flush();
   return execModuleImage(executable, state);
 }
 

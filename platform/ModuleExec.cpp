@@ -4,6 +4,7 @@
 // inherits travels in a second, sealed descriptor that survives the exec.
 #include "platform/ModuleExec.hpp"
 
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Signals.hpp"
 #include "run/InheritedState.hpp"
 
 extern char** environ;
@@ -140,16 +142,6 @@ std::vector<std::string> moduleEnvironment(int stateFd) {
   return env;
 }
 
-// The break watcher's signals, blocked (never ignored: an ignored signal is
-// lost, a blocked one stays pending across the exec until the module has
-// installed its handlers).
-sigset_t breakSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : {SIGQUIT, SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
-  return set;
-}
-
 bool refusedToExecute(int error) { return error == EACCES || error == EPERM; }
 
 }  // namespace
@@ -167,7 +159,10 @@ int execModuleImage(const std::vector<std::uint8_t>& executable, const std::vect
   // program's place.
   char* argv[] = {program_invocation_name, nullptr};
 
-  const sigset_t signals = breakSignals();
+  // The break signals are blocked, never ignored: an ignored signal is lost,
+  // a blocked one stays pending across the exec until the module has
+  // installed its handlers.
+  const sigset_t signals = breakSignalSet();
   sigset_t previous;
   if (::sigprocmask(SIG_BLOCK, &signals, &previous) != 0) return errno;
 

@@ -24,11 +24,16 @@ std::uint64_t softLimit(int resource) {
   return limit.rlim_cur;
 }
 
-bool canMap(std::uint64_t size) {
+// A block of `size` bytes, or nullptr when the limits do not give it.
+void* mapBlock(std::uint64_t size) {
   void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) return false;
-  ::munmap(p, size);
-  return true;
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+bool canMap(std::uint64_t size) {
+  void* p = mapBlock(size);
+  if (p != nullptr) ::munmap(p, size);
+  return p != nullptr;
 }
 
 void writeAll(int fd, std::string_view text) {
@@ -67,20 +72,26 @@ std::uint64_t ProcessServices::takeMemory(std::uint64_t largest) {
   // The limits count what the process already holds too: the size is found
   // by halving from what they allow until a block can be had, then grown
   // back towards the last size that failed, page by page in halving steps.
+  // When the first size fits (the usual case) that block is the one kept.
   std::uint64_t fits = allowed / kPage * kPage;
   std::uint64_t fails = fits + kPage;
-  while (fits >= kPage && !canMap(fits)) {
+  void* block = nullptr;
+  while (fits >= kPage && (block = mapBlock(fits)) == nullptr) {
     fails = fits;
     fits = fits / 2 / kPage * kPage;
   }
-  if (fits < kPage) return 0;
-  while (fails - fits > kPage) {
-    const std::uint64_t middle = (fits + (fails - fits) / 2) / kPage * kPage;
-    (canMap(middle) ? fits : fails) = middle;
+  if (block == nullptr) return 0;
+  if (fails - fits > kPage) {
+    // Probing larger sizes while holding this one would count it twice.
+    ::munmap(block, fits);
+    while (fails - fits > kPage) {
+      const std::uint64_t middle = (fits + (fails - fits) / 2) / kPage * kPage;
+      (canMap(middle) ? fits : fails) = middle;
+    }
+    block = mapBlock(fits);
+    if (block == nullptr) return 0;
   }
-  void* p = ::mmap(nullptr, fits, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) return 0;
-  reserved_ = p;
+  reserved_ = block;
   reservedSize_ = fits;
   return fits;
 }

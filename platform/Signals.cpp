@@ -19,13 +19,6 @@ std::atomic<std::atomic<bool>*> breakTarget{nullptr};
 std::atomic<bool> resizePending{false};
 std::atomic<int> wakeWrite{-1};
 std::array<struct sigaction, kBreakSignals.size()> previousBreakActions{};
-
-sigset_t breakSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kBreakSignals) sigaddset(&set, s);
-  return set;
-}
 struct sigaction previousResizeAction {};
 
 static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
@@ -64,6 +57,13 @@ struct sigaction actionFor(void (*handler)(int)) {
 }
 
 }  // namespace
+
+sigset_t breakSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kBreakSignals) sigaddset(&set, s);
+  return set;
+}
 
 Signals::~Signals() {
   remove();

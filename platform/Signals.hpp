@@ -4,9 +4,15 @@
 // sent from outside) store true into the break request; SIGWINCH sets the
 // repaint flag. Both wake the key wait through a self-pipe, so a prompt that
 // is waiting notices at once. The main flow does everything else.
+#include <signal.h>
+
 #include <atomic>
 
 namespace herd {
+
+// SIGQUIT (the tty's Ctrl+\), SIGINT, SIGTERM and SIGHUP: the signals that
+// raise the break request.
+sigset_t breakSignalSet();
 
 class Signals {
  public:

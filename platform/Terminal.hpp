@@ -53,7 +53,7 @@ class Terminal final : public TerminalOutput {
   // Raised when the terminal is gone, so the run ends through the break road.
   void setBreakRequest(std::atomic<bool>* breakRequest) { breakRequest_ = breakRequest; }
 
-  // Adds a step that undoes a change just made; closeTerminal runs them
+  // Adds a step that undoes a change just made; close runs them
   // last first.
   void addUndo(std::function<void()> step);
   // Runs the undo steps in reverse, then closes the device.
