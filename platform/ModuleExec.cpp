@@ -4,7 +4,6 @@
 // inherits travels in a second, sealed descriptor that survives the exec.
 #include "platform/ModuleExec.hpp"
 
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
