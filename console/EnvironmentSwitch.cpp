@@ -19,6 +19,10 @@ Switch readSwitch(std::span<const char* const> environment, std::string_view nam
   return Switch::NotSet;
 }
 
+bool coprocessorInUse(std::span<const char* const> environment) {
+  return readSwitch(environment, "87") != Switch::No;
+}
+
 AdapterSettings readAdapterSettings(std::span<const char* const> environment) {
   return AdapterSettings{readSwitch(environment, "CGASNOWCHK"), readSwitch(environment, "HERC"),
                          readSwitch(environment, "HINCOLOR")};

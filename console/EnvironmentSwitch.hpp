@@ -23,4 +23,8 @@ struct AdapterSettings {
 
 AdapterSettings readAdapterSettings(std::span<const char* const> environment);
 
+// Whether a numeric coprocessor counts as in use: one is present on every
+// machine this runs on, so only "87" set to no takes it out of use.
+bool coprocessorInUse(std::span<const char* const> environment);
+
 }  // namespace herd

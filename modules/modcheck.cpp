@@ -6,8 +6,6 @@
 //
 // Exit status: 0 when the hand-over would start the module, 1 when it would
 // report an error, 2 when the command line is wrong.
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 #include <span>
@@ -15,11 +13,10 @@
 
 #include "console/EnvironmentSwitch.hpp"
 #include "platform/ModuleFile.hpp"
+#include "platform/ProcessServices.hpp"
 #include "run/ModuleHandOver.hpp"
 #include "run/ModuleName.hpp"
 #include "run/StartUpMessages.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -61,13 +58,10 @@ int main(int argc, char** argv) {
     std::cerr << "usage: herd-modcheck FILE\n";
     return 2;
   }
-  std::span<const char* const> environment;
-  std::size_t count = 0;
-  while (environ[count] != nullptr) ++count;
-  environment = std::span<const char* const>(environ, count);
-
-  const herd::HandOverLimits limits{herd::kProgramMemory, herd::readSwitch(environment, "87") != herd::Switch::No,
-                                    herd::kCompatibilityStamp};
+  // The memory a front-end would hold here, under this process's limits.
+  herd::ProcessServices process;
+  const herd::HandOverLimits limits{process.takeMemory(herd::kProgramMemory),
+                                    herd::coprocessorInUse(process.environment()), herd::kCompatibilityStamp};
   const std::string name = herd::completeModuleName(argv[1]);
   herd::PosixModuleFile file;
   const herd::ModuleLoad load = herd::loadModule(file, name, limits);

@@ -12,6 +12,7 @@
 // Numbers may be decimal or 0x hexadecimal.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -53,14 +54,18 @@ Bytes readWhole(const std::string& path) {
 }
 
 std::uint64_t parseNumber(const std::string& text, std::uint64_t largest, const std::string& what) {
+  // Decimal, or hexadecimal after 0x; a leading 0 is no octal mark.
+  const bool hexadecimal = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hexadecimal ? text.substr(2) : text;
   std::size_t used = 0;
   unsigned long long value = 0;
   try {
-    value = std::stoull(text, &used, 0);
+    value = std::stoull(digits, &used, hexadecimal ? 16 : 10);
   } catch (const std::exception&) {
     used = 0;
   }
-  if (text.empty() || used != text.size() || text[0] == '-' || text[0] == '+' || value > largest)
+  if (digits.empty() || used != digits.size() || !std::isxdigit(static_cast<unsigned char>(digits[0])) ||
+      value > largest)
     throw Failure(what + " \"" + text + "\" is not a number from 0 to " + std::to_string(largest));
   return value;
 }

@@ -53,9 +53,7 @@ Runtime::Runtime(Platform& platform, ProgramIdentity identity)
 
 void Runtime::startUp() {
   const auto environment = platform_.environment();
-  // A coprocessor is present on every machine this runs on: only "87" set to
-  // no takes it out of use.
-  coprocessorInUse_ = readSwitch(environment, "87") != Switch::No;
+  coprocessorInUse_ = herd::coprocessorInUse(environment);
   platform_.installHandlers(state_.breakRequest);
 
   // The checks in their fixed order; the first that fails ends the run with
