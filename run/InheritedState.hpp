@@ -16,18 +16,6 @@
 
 namespace herd {
 
-// The RunState fields as plain values (the break request included).
-struct RunStateValues {
-  bool breakRequest = false;
-  std::uint16_t pendingNumericError = 0;
-  std::uint16_t errorNumber = 0;
-  std::uint32_t failingPosition = 0;
-  std::uint8_t startDisplayMode = 80;
-  std::uint8_t exitCode = 0;
-  bool handOverStart = false;
-  friend bool operator==(const RunStateValues&, const RunStateValues&) = default;
-};
-
 struct InheritedState {
   RunStateValues run;
   // The module's own flags: from the hand-over on they decide whether the

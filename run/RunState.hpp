@@ -4,6 +4,18 @@
 
 namespace herd {
 
+// The RunState fields as plain values (the break request included).
+struct RunStateValues {
+  bool breakRequest = false;
+  std::uint16_t pendingNumericError = 0;
+  std::uint16_t errorNumber = 0;
+  std::uint32_t failingPosition = 0;
+  std::uint8_t startDisplayMode = 80;
+  std::uint8_t exitCode = 0;
+  bool handOverStart = false;
+  friend bool operator==(const RunStateValues&, const RunStateValues&) = default;
+};
+
 // One per running program; it crosses a hand-over.
 struct RunState {
   // Set by the break key (and SIGINT, SIGTERM, SIGHUP) from a signal
@@ -20,6 +32,12 @@ struct RunState {
   // Set by the hand-over just before it starts a module; read and cleared by
   // ProgramStart.
   bool handOverStart = false;
+
+  RunStateValues values() const;
+  // Takes over the values a front-end handed on. A break request already set
+  // stays set: a break held back across the exec reaches the handlers as
+  // soon as they are installed, and counts as much as one in the values.
+  void restore(const RunStateValues& values);
 };
 static_assert(std::atomic<bool>::is_always_lock_free, "the break request is set from a signal handler");
 

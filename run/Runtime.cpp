@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,13 +70,17 @@ void Runtime::startUp() {
   // A state handed over by a front-end is taken only when it decodes exactly;
   // anything else is refused on standard error, before the screen is touched.
   std::optional<InheritedState> inherited;
+  std::string refusal;
   try {
     if (auto bytes = platform_.takeInheritedState()) {
       inherited = decodeInheritedState(*bytes);
-      if (!inherited) throw std::runtime_error(std::string(kUndecodableStateReason));
+      if (!inherited) refusal = kUndecodableStateReason;
     }
-  } catch (const std::exception& refusal) {
-    platform_.writeStandardError(std::string(kRefusedStatePrefix) + refusal.what() + "\n");
+  } catch (const std::exception& unreadable) {
+    refusal = unreadable.what();
+  }
+  if (!refusal.empty()) {
+    platform_.writeStandardError(std::string(kRefusedStatePrefix) + refusal + "\n");
     platform_.removeHandlers();
     platform_.exitProcess(kRefusedStateExitCode);
   }
@@ -91,14 +94,7 @@ void Runtime::startUp() {
   }
 
   InheritedState& handed = *inherited;
-  // A break held back across the exec reached the handlers as soon as they
-  // were installed: it counts as much as one carried in the state.
-  if (handed.run.breakRequest) state_.breakRequest.store(true);
-  state_.pendingNumericError = handed.run.pendingNumericError;
-  state_.errorNumber = handed.run.errorNumber;
-  state_.failingPosition = handed.run.failingPosition;
-  state_.startDisplayMode = handed.run.startDisplayMode;
-  state_.exitCode = handed.run.exitCode;
+  state_.restore(handed.run);
   // The module's header is installed in the program's place: from now on its
   // flags decide whether the break key is honoured (see honourBreak).
   identity_.flags = handed.moduleFlags;

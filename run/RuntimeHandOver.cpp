@@ -25,13 +25,7 @@ void Runtime::handOver(Text moduleName, std::uint32_t position) {
   platform_.holdBreakSignals();
   state_.handOverStart = true;
   InheritedState handed;
-  handed.run.breakRequest = state_.breakRequest.load();
-  handed.run.pendingNumericError = state_.pendingNumericError;
-  handed.run.errorNumber = state_.errorNumber;
-  handed.run.failingPosition = state_.failingPosition;
-  handed.run.startDisplayMode = state_.startDisplayMode;
-  handed.run.exitCode = state_.exitCode;
-  handed.run.handOverStart = state_.handOverStart;
+  handed.run = state_.values();
   handed.moduleFlags = load.header->flags;
   handed.memoryHeld = memoryHeld_;
   handed.coprocessorInUse = coprocessorInUse_;
