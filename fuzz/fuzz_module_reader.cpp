@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const herd::ModuleHeader& h = *load.header;
   if (load.image.code.size() != h.codeSize || load.image.data.size() != h.dataSize ||
-      load.image.constants.size() != h.constantsSize || load.image.relocations.size() != h.relocationCount ||
+      load.image.constants.size() != h.constantsSize ||
       h.constantsSize > herd::kTextSpace || h.memoryNeeded > limits.memoryHeld ||
       load.headerOffset + herd::kModuleHeaderSize + h.codeSize + h.dataSize + h.constantsSize > size)
     __builtin_trap();

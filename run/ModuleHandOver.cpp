@@ -161,12 +161,6 @@ bool Loader::readParts() {
     return fail(fileErrorNumber(read.error), std::string("reading the relocation list: ") + std::strerror(read.error));
   if (read.bytes < header_.relocationCount * kRelocationEntrySize)
     return fail(kErrorNotAModule, "the file ends inside the relocation entries");
-  image.relocations.reserve(header_.relocationCount);
-  for (std::size_t i = 0; i < header_.relocationCount; ++i) {
-    const std::size_t e = i * kRelocationEntrySize;
-    image.relocations.push_back(std::uint32_t{list[e]} | std::uint32_t{list[e + 1]} << 8 |
-                                std::uint32_t{list[e + 2]} << 16);
-  }
   return true;
 }
 

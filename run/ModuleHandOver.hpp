@@ -59,9 +59,9 @@ struct ModuleImage {
   std::vector<std::uint8_t> code;  // the ELF executable
   std::vector<std::uint8_t> data;
   std::vector<std::uint8_t> constants;
-  // The places to adjust, 24 bits each. The code is an ELF executable that
-  // the system's own loader places, so nothing here is adjusted by hand.
-  std::vector<std::uint32_t> relocations;
+  // The list of places to adjust is read and checked but not kept: the code
+  // is an ELF executable that the system's own loader places, so nothing is
+  // adjusted by hand.
 };
 
 struct ModuleLoad {
