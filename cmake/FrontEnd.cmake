@@ -16,7 +16,8 @@ function(herd_front_end name)
 
   add_library(${name}_script STATIC Script.cpp)
   add_dependencies(${name}_script ${name}_wording)
-  target_include_directories(${name}_script PUBLIC ${generated})
+  herd_folder_root(root ${name})
+  target_include_directories(${name}_script PUBLIC ${generated} ${root})
   target_link_libraries(${name}_script PUBLIC herdrt PRIVATE herd_warnings)
 
   add_executable(${name} main.cpp)

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/KeyDecoder.hpp"
+#include "platform/protocol/KeyDecoder.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // its main-menu module. It takes no arguments.
 #include "herdan/Script.hpp"
 #include "pages/PageRunner.hpp"
-#include "platform/LinuxPlatform.hpp"
+#include "platform/linux/LinuxPlatform.hpp"
 #include "run/Runtime.hpp"
 
 int main() {

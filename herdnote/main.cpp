@@ -2,7 +2,7 @@
 // over to its main-menu module. It takes no arguments.
 #include "herdnote/Script.hpp"
 #include "pages/PageRunner.hpp"
-#include "platform/LinuxPlatform.hpp"
+#include "platform/linux/LinuxPlatform.hpp"
 #include "run/Runtime.hpp"
 
 int main() {

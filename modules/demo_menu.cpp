@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/LinuxPlatform.hpp"
+#include "platform/linux/LinuxPlatform.hpp"
 #include "run/Runtime.hpp"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "console/EnvironmentSwitch.hpp"
-#include "platform/ModuleFile.hpp"
-#include "platform/ProcessServices.hpp"
+#include "platform/linux/ModuleFile.hpp"
+#include "platform/linux/ProcessServices.hpp"
 #include "run/ModuleHandOver.hpp"
 #include "run/ModuleName.hpp"
-#include "run/StartUpMessages.hpp"
+#include "run/MemoryLimits.hpp"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "run/LittleEndian.hpp"
+#include "base/LittleEndian.hpp"
 #include "run/ModuleHeader.hpp"
-#include "run/StartUpMessages.hpp"
+#include "run/MemoryLimits.hpp"
 
 namespace {
 

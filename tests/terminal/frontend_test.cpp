@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pages/ExpectedPages.hpp"
-#include "platform/Glyphs.hpp"
+#include "platform/protocol/Glyphs.hpp"
 #include "terminal/ScratchDirectory.hpp"
 #include "terminal/TerminalTest.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/CursorQuery.hpp"
+#include "platform/protocol/CursorQuery.hpp"
 
 namespace herd {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/TextConsole.hpp"
-#include "platform/DisplayWriter.hpp"
-#include "platform/Glyphs.hpp"
+#include "platform/protocol/DisplayWriter.hpp"
+#include "platform/protocol/Glyphs.hpp"
 
 namespace herd {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/StartUpMessages.hpp"
+#include "run/MemoryLimits.hpp"
 
 namespace herd {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/KeyDecoder.hpp"
+#include "platform/protocol/KeyDecoder.hpp"
 
 #include <gtest/gtest.h>
 

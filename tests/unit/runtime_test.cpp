@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/StartUpMessages.hpp"
+#include "run/MemoryLimits.hpp"
 #include "unit/FakePlatform.hpp"
 
 namespace herd {

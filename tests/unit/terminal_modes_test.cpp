@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/LaunchState.hpp"
-#include "platform/TerminalModes.hpp"
+#include "platform/protocol/LaunchState.hpp"
+#include "platform/protocol/TerminalModes.hpp"
 
 namespace herd {
 namespace {

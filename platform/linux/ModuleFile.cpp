@@ -1,4 +1,4 @@
-#include "platform/ModuleFile.hpp"
+#include "platform/linux/ModuleFile.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "platform/KeyDecoder.hpp"
+#include "platform/protocol/KeyDecoder.hpp"
 
 #include <optional>
 #include <string_view>
 
-#include "platform/Glyphs.hpp"
+#include "platform/protocol/Glyphs.hpp"
 
 // The keys a terminal sends, and what the reply editor receives:
 //

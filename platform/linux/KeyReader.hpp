@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "console/Keyboard.hpp"
-#include "platform/CursorQuery.hpp"
-#include "platform/KeyDecoder.hpp"
-#include "platform/Signals.hpp"
-#include "platform/Terminal.hpp"
+#include "platform/protocol/CursorQuery.hpp"
+#include "platform/protocol/KeyDecoder.hpp"
+#include "platform/linux/Signals.hpp"
+#include "platform/linux/Terminal.hpp"
 #include "run/Platform.hpp"
 
 namespace herd {

@@ -2,7 +2,7 @@
 // process id, the terminal and its modes stay; the module's code comes from a
 // descriptor, never from a path another process could swap, and what it
 // inherits travels in a second, sealed descriptor that survives the exec.
-#include "platform/ModuleExec.hpp"
+#include "platform/linux/ModuleExec.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Signals.hpp"
+#include "platform/linux/Signals.hpp"
 #include "run/InheritedState.hpp"
 
 extern char** environ;

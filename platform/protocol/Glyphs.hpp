@@ -14,9 +14,6 @@ enum class GlyphSet { Utf8, Cp437, Ascii };
 // UTF-8 -> Utf8; IBM437, CP437 or 437 -> Cp437; anything else -> Ascii.
 // Names are matched without regard to case, and "UTF8" counts as UTF-8.
 GlyphSet glyphSetForCodeset(std::string_view codeset);
-// Takes the user's locale for LC_CTYPE (setlocale(LC_CTYPE, "")) and gives
-// the glyph set its character set calls for.
-GlyphSet glyphSetForLocale();
 
 // The Unicode character shown for a code-page-437 byte: the standard
 // glyphs, the graphic forms for 1-31 and 127, and a blank for 0.

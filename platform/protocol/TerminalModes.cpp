@@ -1,4 +1,4 @@
-#include "platform/TerminalModes.hpp"
+#include "platform/protocol/TerminalModes.hpp"
 
 #include <unistd.h>
 

@@ -12,9 +12,9 @@
 #include "console/Cell.hpp"
 #include "console/Display.hpp"
 #include "console/TextConsole.hpp"
-#include "platform/Glyphs.hpp"
-#include "platform/Terminal.hpp"
-#include "platform/TerminalOutput.hpp"
+#include "platform/protocol/Glyphs.hpp"
+#include "platform/protocol/TerminalOutput.hpp"
+#include "platform/protocol/TerminalSize.hpp"
 
 namespace herd {
 

@@ -1,4 +1,4 @@
-#include "platform/ProcessServices.hpp"
+#include "platform/linux/ProcessServices.hpp"
 
 #include <sys/mman.h>
 #include <sys/resource.h>

@@ -6,6 +6,9 @@
 
 namespace herd {
 
+// The environment variable that names the state descriptor.
+inline constexpr const char* kInheritedStateVariable = "HERD_HANDOVER_FD";
+
 // Puts `executable` (an ELF image) in this process's place: same process id,
 // same terminal. `state` travels in a sealed descriptor that survives the
 // exec, named by the environment variable kInheritedStateVariable. SIGQUIT,

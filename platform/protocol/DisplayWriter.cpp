@@ -21,7 +21,7 @@
 //   ESC [ r              the region reset (it homes the cursor)
 //   BEL                  the tone of control byte 7
 // Glyphs go out as UTF-8, as the byte itself, or as an ASCII stand-in.
-#include "platform/DisplayWriter.hpp"
+#include "platform/protocol/DisplayWriter.hpp"
 
 #include <algorithm>
 #include <charconv>

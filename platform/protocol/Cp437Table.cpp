@@ -2,7 +2,7 @@
 // stand-in for terminals that can show neither Unicode nor the code page.
 // Byte 0 is a blank; bytes 1-31 and 127 are their graphic forms (the
 // smiley faces, card suits, arrows and so on), not control characters.
-#include "platform/Cp437Table.hpp"
+#include "platform/protocol/Cp437Table.hpp"
 
 namespace herd {
 

@@ -1,4 +1,4 @@
-#include "platform/Terminal.hpp"
+#include "platform/linux/Terminal.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

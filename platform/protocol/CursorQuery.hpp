@@ -7,7 +7,7 @@
 // pure part: it is told the decoder's events and says what they mean.
 #include <string_view>
 
-#include "platform/KeyDecoder.hpp"
+#include "platform/protocol/KeyDecoder.hpp"
 
 namespace herd {
 

@@ -1,4 +1,4 @@
-#include "platform/EmergencyRestore.hpp"
+#include "platform/linux/EmergencyRestore.hpp"
 
 #include <signal.h>
 #include <unistd.h>

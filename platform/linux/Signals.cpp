@@ -1,4 +1,4 @@
-#include "platform/Signals.hpp"
+#include "platform/linux/Signals.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

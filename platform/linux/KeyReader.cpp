@@ -1,4 +1,4 @@
-#include "platform/KeyReader.hpp"
+#include "platform/linux/KeyReader.hpp"
 
 #include <poll.h>
 #include <termios.h>

@@ -36,6 +36,7 @@ class LinuxPlatform final : public Platform {
 
   std::vector<std::uint8_t> launchState() override;
   KeyboardState takeKeyboardState() override;
+  std::unique_ptr<ModuleFileAccess> moduleFile() override;
   std::optional<std::vector<std::uint8_t>> takeInheritedState() override;
   int execModule(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) override;
 

@@ -1,4 +1,4 @@
-#include "platform/CursorQuery.hpp"
+#include "platform/protocol/CursorQuery.hpp"
 
 #include <algorithm>
 

@@ -1,12 +1,9 @@
-#include "platform/Glyphs.hpp"
-
-#include <langinfo.h>
+#include "platform/protocol/Glyphs.hpp"
 
 #include <array>
-#include <clocale>
 #include <string>
 
-#include "platform/Cp437Table.hpp"
+#include "platform/protocol/Cp437Table.hpp"
 
 namespace herd {
 namespace {
@@ -69,12 +66,6 @@ GlyphSet glyphSetForCodeset(std::string_view codeset) {
   if (name == "UTF-8" || name == "UTF8") return GlyphSet::Utf8;
   if (name == "IBM437" || name == "CP437" || name == "437") return GlyphSet::Cp437;
   return GlyphSet::Ascii;
-}
-
-GlyphSet glyphSetForLocale() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return glyphSetForCodeset(codeset != nullptr ? codeset : "");
 }
 
 char32_t cp437ToUnicode(std::uint8_t code) { return kCp437Glyphs[code].unicode; }

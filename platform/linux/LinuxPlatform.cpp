@@ -1,15 +1,17 @@
-#include "platform/LinuxPlatform.hpp"
+#include "platform/linux/LinuxPlatform.hpp"
 
-#include "platform/DisplayWriter.hpp"
-#include "platform/EmergencyRestore.hpp"
-#include "platform/Glyphs.hpp"
-#include "platform/KeyReader.hpp"
-#include "platform/LaunchState.hpp"
-#include "platform/ModuleExec.hpp"
-#include "platform/ProcessServices.hpp"
-#include "platform/Signals.hpp"
-#include "platform/Terminal.hpp"
-#include "platform/TerminalModes.hpp"
+#include "platform/protocol/DisplayWriter.hpp"
+#include "platform/linux/EmergencyRestore.hpp"
+#include "platform/protocol/Glyphs.hpp"
+#include "platform/linux/KeyReader.hpp"
+#include "platform/linux/Locale.hpp"
+#include "platform/protocol/LaunchState.hpp"
+#include "platform/linux/ModuleExec.hpp"
+#include "platform/linux/ModuleFile.hpp"
+#include "platform/linux/ProcessServices.hpp"
+#include "platform/linux/Signals.hpp"
+#include "platform/linux/Terminal.hpp"
+#include "platform/protocol/TerminalModes.hpp"
 
 namespace herd {
 
@@ -147,6 +149,8 @@ void LinuxPlatform::closeScreen() {
 std::vector<std::uint8_t> LinuxPlatform::launchState() { return encodeLaunchState(impl_->launch); }
 
 KeyboardState LinuxPlatform::takeKeyboardState() { return impl_->keys.takeKeys(); }
+
+std::unique_ptr<ModuleFileAccess> LinuxPlatform::moduleFile() { return std::make_unique<PosixModuleFile>(); }
 
 std::optional<std::vector<std::uint8_t>> LinuxPlatform::takeInheritedState() {
   return takeInheritedStateFromEnvironment();

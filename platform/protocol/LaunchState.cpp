@@ -1,8 +1,8 @@
-#include "platform/LaunchState.hpp"
+#include "platform/protocol/LaunchState.hpp"
 
 #include <cstring>
 
-#include "run/LittleEndian.hpp"
+#include "base/LittleEndian.hpp"
 
 namespace herd {
 namespace {

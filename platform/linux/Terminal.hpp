@@ -11,14 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/TerminalOutput.hpp"
+#include "platform/protocol/TerminalOutput.hpp"
+#include "platform/protocol/TerminalSize.hpp"
 
 namespace herd {
-
-struct TerminalSize {
-  int rows = 0;  // 0: not known
-  int columns = 0;
-};
 
 class Terminal final : public TerminalOutput {
  public:
