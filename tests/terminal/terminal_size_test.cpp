@@ -58,11 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, SilentTerminal,
     ::testing::Values(
         // On 25 rows the prompt is on row 25, which never scrolls.
-        SilentCase{"NeverAnswers", QueryAnswers::None, 25, bottomRows({"reply 5", P + "5"}, 23)},
-        SilentCase{"AnswersOnlyTheDeviceAttributes", QueryAnswers::DeviceAttributesOnly, 25,
-                   bottomRows({"reply 5", P + "5"}, 23)},
+        SilentCase{.name = "NeverAnswers", .answers = QueryAnswers::None, .rows = 25,
+                   .screen = bottomRows({"reply 5", P + "5"}, 23)},
+        SilentCase{.name = "AnswersOnlyTheDeviceAttributes", .answers = QueryAnswers::DeviceAttributesOnly, .rows = 25,
+                   .screen = bottomRows({"reply 5", P + "5"}, 23)},
         // On 24 rows the last row is the window's own.
-        SilentCase{"NeverAnswersOn24Rows", QueryAnswers::None, 24, bottomRows({P + "5", "reply 5"}, 22)}),
+        SilentCase{.name = "NeverAnswersOn24Rows", .answers = QueryAnswers::None, .rows = 24,
+                   .screen = bottomRows({P + "5", "reply 5"}, 22)}),
     CaseName());
 
 TEST_F(TerminalSizeTest, ASmallTerminalShowsWhatFits) {
