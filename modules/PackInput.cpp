@@ -1,6 +1,5 @@
 #include "modules/PackInput.hpp"
 
-#include <cctype>
 #include <sstream>
 
 #include "run/LittleEndian.hpp"
@@ -18,8 +17,11 @@ std::uint64_t parsePackNumber(const std::string& text, std::uint64_t largest, co
   } catch (const std::exception&) {
     used = 0;
   }
-  if (digits.empty() || used != digits.size() || !std::isxdigit(static_cast<unsigned char>(digits[0])) ||
-      value > largest)
+  // Every character a digit of the base: std::stoull alone would also take a
+  // sign, leading blanks and, in base 16, a second "0x".
+  const bool onlyDigits = digits.find_first_not_of(hexadecimal ? "0123456789abcdefABCDEF" : "0123456789") ==
+                          std::string::npos;
+  if (digits.empty() || !onlyDigits || used != digits.size() || value > largest)
     throw PackFailure(what + " \"" + text + "\" is not a number from 0 to " + std::to_string(largest));
   return value;
 }
