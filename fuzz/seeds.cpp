@@ -81,7 +81,8 @@ void inheritedStates() {
   narrow.console.deferredScroll = true;
   narrow.console.cursorShown = true;
   narrow.console.attribute = 0x1F;
-  for (int c = 0; c < herd::kNarrowColumns; ++c) narrow.console.cells[0][c] = {static_cast<std::uint8_t>('A' + c % 26), 0x1F};
+  for (int c = 0; c < herd::kNarrowColumns; ++c)
+    narrow.console.cells[0][c] = {static_cast<std::uint8_t>('A' + c % 26), 0x1F};
   write(target, "narrow-screen", herd::encodeInheritedState(narrow));
 
   herd::InheritedState handedOver;
