@@ -55,11 +55,17 @@ test: deps build
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZB) -DHERD_FUZZ=ON -DHERD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZB) -j $(JOBS)
+	@# Each target runs with the libFuzzer flags in fuzz/<target>.options (its
+	@# longest input, sized to hold its valid ones), reads the committed seeds
+	@# in fuzz/corpus/<target>/, and writes what it finds, crashes included,
+	@# into $(FUZZB) only.
 	@for f in $(FUZZB)/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; \
-	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
-	  mkdir -p $(FUZZB)/corpus/$$(basename $$f); \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZB)/corpus/$$(basename $$f) || exit 1; \
+	  name=$$(basename $$f); \
+	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  mkdir -p $(FUZZB)/corpus/$$name $(FUZZB)/artifacts; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$(cat fuzz/$$name.options) \
+	    -artifact_prefix=$(FUZZB)/artifacts/$$name- $(FUZZB)/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
 bench: deps

@@ -12,7 +12,6 @@
 // Numbers may be decimal or 0x hexadecimal.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -22,12 +21,10 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "base/LittleEndian.hpp"
+#include "modules/PackInput.hpp"
 #include "run/ModuleHeader.hpp"
 #include "run/MemoryLimits.hpp"
 
@@ -39,11 +36,8 @@ constexpr const char* kUsage =
     "usage: herd-modpack --code EXE [--data FILE] [--constants FILE] [--relocations FILE]\n"
     "                    [--flags N] [--memory N] --output FILE\n";
 constexpr std::array<std::uint8_t, 4> kElfMagic{0x7F, 'E', 'L', 'F'};
-constexpr std::uint32_t kLargestPlace = (1u << 24) - 1;
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using Failure = herd::PackFailure;
 
 Bytes readWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,42 +47,14 @@ Bytes readWhole(const std::string& path) {
   return bytes;
 }
 
-std::uint64_t parseNumber(const std::string& text, std::uint64_t largest, const std::string& what) {
-  // Decimal, or hexadecimal after 0x; a leading 0 is no octal mark.
-  const bool hexadecimal = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = hexadecimal ? text.substr(2) : text;
-  std::size_t used = 0;
-  unsigned long long value = 0;
-  try {
-    value = std::stoull(digits, &used, hexadecimal ? 16 : 10);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (digits.empty() || used != digits.size() || !std::isxdigit(static_cast<unsigned char>(digits[0])) ||
-      value > largest)
-    throw Failure(what + " \"" + text + "\" is not a number from 0 to " + std::to_string(largest));
-  return value;
+std::string readText(const std::string& path) {
+  const Bytes bytes = readWhole(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 std::uint32_t partSize(const Bytes& part, const std::string& what) {
   if (part.size() > std::numeric_limits<std::uint32_t>::max()) throw Failure(what + " is larger than 4 GiB");
   return static_cast<std::uint32_t>(part.size());
-}
-
-// The list of places as the file holds it: 3 bytes per place, little-endian,
-// padded with zeros to a whole unit.
-Bytes relocationList(const std::string& path, std::uint32_t& count) {
-  const Bytes text = readWhole(path);
-  std::istringstream places(std::string(text.begin(), text.end()));
-  Bytes list;
-  std::string word;
-  while (places >> word) {
-    const auto place = static_cast<std::uint32_t>(parseNumber(word, kLargestPlace, "relocation place"));
-    herd::appendLittleEndian(list, herd::kRelocationEntrySize, place);
-  }
-  count = static_cast<std::uint32_t>(list.size() / herd::kRelocationEntrySize);
-  list.resize(herd::relocationListBytes(count), 0);
-  return list;
 }
 
 int pack(const std::map<std::string, std::string>& options) {
@@ -111,11 +77,15 @@ int pack(const std::map<std::string, std::string>& options) {
   header.codeSize = partSize(code, "the code");
   header.dataSize = partSize(data, "the data");
   header.constantsSize = partSize(constants, "the constants");
-  const Bytes list = option("--relocations") ? relocationList(*option("--relocations"), header.relocationCount) : Bytes{};
-  if (auto flags = option("--flags")) header.flags = static_cast<std::uint16_t>(parseNumber(*flags, 0xFFFF, "--flags"));
-  header.memoryNeeded = option("--memory")
-                            ? static_cast<std::uint32_t>(parseNumber(*option("--memory"), UINT32_MAX, "--memory"))
-                            : header.dataSize + header.constantsSize;
+  const Bytes list = option("--relocations")
+                         ? herd::relocationList(readText(*option("--relocations")), header.relocationCount)
+                         : Bytes{};
+  if (auto flags = option("--flags"))
+    header.flags = static_cast<std::uint16_t>(herd::parsePackNumber(*flags, 0xFFFF, "--flags"));
+  header.memoryNeeded =
+      option("--memory")
+          ? static_cast<std::uint32_t>(herd::parsePackNumber(*option("--memory"), UINT32_MAX, "--memory"))
+          : header.dataSize + header.constantsSize;
 
   const herd::ModuleHeaderBytes headerBytes = herd::serializeModuleHeader(header);
   std::ofstream out(*option("--output"), std::ios::binary | std::ios::trunc);
