@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/LittleEndian.hpp"
 #include "platform/protocol/LaunchState.hpp"
 #include "run/InheritedState.hpp"
-#include "base/LittleEndian.hpp"
+#include "run/MemoryLimits.hpp"
 #include "run/ModuleHeader.hpp"
-#include "run/StartUpMessages.hpp"
 
 namespace {
 
@@ -71,7 +71,13 @@ void inheritedStates() {
   write(target, "plain", herd::encodeInheritedState(plain));
 
   herd::InheritedState narrow;
-  narrow.run = {true, 200, 4, 17, 40, 3, true};
+  narrow.run.breakRequest = true;
+  narrow.run.pendingNumericError = 200;
+  narrow.run.errorNumber = 4;
+  narrow.run.failingPosition = 17;
+  narrow.run.startDisplayMode = 40;
+  narrow.run.exitCode = 3;
+  narrow.run.handOverStart = true;
   narrow.moduleFlags = 0xC000;
   narrow.memoryHeld = herd::kProgramMemory;
   narrow.coprocessorInUse = false;
