@@ -2,6 +2,8 @@
 # libgcc_s at launch costs more time and memory than the rest of a front-end's
 # start-up. The C library still loads the user's locale from the system's
 # locale files, so the glyph set follows the locale as in a dynamic build.
+# They stay position-independent (-static-pie), so their addresses are still
+# randomised at each launch.
 #
 # HERD_STATIC is on by default for an optimised gcc build, off under the
 # sanitizers and the fuzzer (their run-times must be loaded dynamically).
