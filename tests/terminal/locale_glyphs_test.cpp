@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -44,11 +45,14 @@ class LocaleGlyphs : public TerminalTest, public ::testing::WithParamInterface<L
     locales_ = nullptr;
   }
   // Makes the locale in the suite's folder; false when this machine cannot.
+  // localedef exits with 1 when it wrote the locale despite warnings.
   static bool makeLocale(const LocaleCase& c) {
-    const std::string command = "localedef -c -i en_US -f " + std::string(c.charmap) + " '" +
-                                (locales_->path() / c.locale).string() + "' >/dev/null 2>&1";
+    const std::filesystem::path folder = locales_->path() / c.locale;
+    const std::string command =
+        "localedef -c -i en_US -f " + std::string(c.charmap) + " '" + folder.string() + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
-    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) <= 1 &&
+           std::filesystem::exists(folder / "LC_CTYPE");
   }
   static ScratchDirectory* locales_;
 };
