@@ -4,6 +4,7 @@
 //
 //   herd-modpack --code EXE [--data FILE] [--constants FILE]
 //                [--relocations FILE] [--flags N] [--memory N] --output FILE
+//   herd-modpack --help | --version
 //
 // --flags is the module's flags word (default 0x4000: the break key is
 // honoured; 0x8000 says it needs a numeric coprocessor). --memory is the
@@ -34,7 +35,17 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kUsage =
     "usage: herd-modpack --code EXE [--data FILE] [--constants FILE] [--relocations FILE]\n"
-    "                    [--flags N] [--memory N] --output FILE\n";
+    "                    [--flags N] [--memory N] --output FILE\n"
+    "       herd-modpack --help | --version\n";
+constexpr const char* kHelp =
+    "Packs an executable built against the runtime library, with optional data\n"
+    "and constants parts and a relocation list, into a main-menu module file.\n"
+    "  --flags N   the flags word (default 0x4000: the break key is honoured;\n"
+    "              0x8000: the module needs a numeric coprocessor)\n"
+    "  --memory N  the memory the module needs in bytes (default: its data and\n"
+    "              constants)\n"
+    "  --relocations FILE  a text file of places, one number below 2^24 each\n"
+    "Numbers are decimal, or hexadecimal after 0x. See herd-modules(1).\n";
 constexpr std::array<std::uint8_t, 4> kElfMagic{0x7F, 'E', 'L', 'F'};
 
 using Failure = herd::PackFailure;
@@ -105,6 +116,14 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
+    if (name == "--help") {
+      std::cout << kUsage << kHelp << std::flush;
+      return std::cout ? 0 : 1;
+    }
+    if (name == "--version") {
+      std::cout << "herd-modpack " HERD_VERSION "\n" << std::flush;
+      return std::cout ? 0 : 1;
+    }
     if (std::find(known.begin(), known.end(), name) == known.end() || i + 1 >= argc || options.count(name) != 0) {
       std::cerr << kUsage;
       return 2;
