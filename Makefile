@@ -5,6 +5,7 @@
 # make fuzz     build the fuzz targets with clang and run each for a while
 # make bench    build and run the benchmarks
 # make install  cmake --install build (PREFIX=/usr/local)
+# make package  build, then the Debian packages herdan and herdan-dev in build/
 
 BUILD   ?= build
 SAN     ?= build-san
@@ -18,9 +19,9 @@ CMAKE_FLAGS ?=
 
 # Debian packages the build, the tests, the fuzzing and the benchmarks need.
 PACKAGES := cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libvterm-dev \
-            clang libclang-rt-dev libbenchmark-dev
+            clang libclang-rt-dev libbenchmark-dev dpkg-dev
 
-.PHONY: all configure build run test deps fuzz bench install clean
+.PHONY: all configure build run test deps fuzz bench install package clean
 
 all: build
 
@@ -75,6 +76,9 @@ bench: deps
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: deps build
+	cd $(BUILD) && cpack
 
 clean:
 	rm -rf $(BUILD) $(SAN) $(FUZZB) $(BENCHB)

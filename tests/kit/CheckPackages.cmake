@@ -1,7 +1,9 @@
-# cmake -DBUILD=<build folder> -DOUT=<folder> -DLISTS=<folder of expected lists> -P CheckPackages.cmake
+# cmake -DBUILD=<build folder> -DCONFIG=<build type> -DOUT=<folder> -DLISTS=<folder of expected lists>
+#       -P CheckPackages.cmake
 # Makes the Debian packages of the build into OUT, checks each one's file
 # list (mode and path of every entry but the folders) against LISTS/<package>.list
-# and its dependencies, and unpacks both into OUT/root as dpkg would install them.
+# (where @config@ stands for the build type, as CMake names its files) and
+# its dependencies, and unpacks both into OUT/root as dpkg would install them.
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND cpack --config ${BUILD}/CPackConfig.cmake -B ${OUT}
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
@@ -26,6 +28,8 @@ foreach(package herdan herdan-dev)
     endif()
   endforeach()
   file(READ ${LISTS}/${package}.list expected)
+  string(TOLOWER "${CONFIG}" config)
+  string(CONFIGURE "${expected}" expected @ONLY)
   if(NOT actual STREQUAL expected)
     file(WRITE ${OUT}/${package}.list "${actual}")
     string(APPEND failures "${package}: the files differ from ${LISTS}/${package}.list; "
