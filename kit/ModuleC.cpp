@@ -56,7 +56,7 @@ herd_part partOf(const std::vector<std::uint8_t>& bytes) { return herd_part{byte
 
 extern "C" {
 
-int herd_start_up(void) {
+int herd_start_up(void) noexcept {
   if (theModule()) return -1;
   try {
     theModule() = std::make_unique<ModuleRuntime>();
@@ -70,28 +70,28 @@ int herd_start_up(void) {
   return -1;
 }
 
-void herd_program_start(void) {
+void herd_program_start(void) noexcept {
   guarded(0, [](herd::Runtime& r) {
     r.programStart();
     return 0;
   });
 }
 
-void herd_write_text(const char* text) {
+void herd_write_text(const char* text) noexcept {
   guarded(0, [text](herd::Runtime& r) {
     r.console().writeText(text ? herd::Text(text) : herd::Text());
     return 0;
   });
 }
 
-void herd_end_line(void) {
+void herd_end_line(void) noexcept {
   guarded(0, [](herd::Runtime& r) {
     r.console().endLine();
     return 0;
   });
 }
 
-void herd_move_to_column(int column) {
+void herd_move_to_column(int column) noexcept {
   // Columns beyond the 16-bit range are as out of range as 257.
   const auto n = static_cast<std::int16_t>(column < -32768 || column > 32767 ? 0 : column);
   guarded(0, [n](herd::Runtime& r) {
@@ -100,29 +100,29 @@ void herd_move_to_column(int column) {
   });
 }
 
-void herd_set_cursor_shown(int shown) {
+void herd_set_cursor_shown(int shown) noexcept {
   guarded(0, [shown](herd::Runtime& r) {
     r.console().setCursorShown(shown != 0);
     return 0;
   });
 }
 
-int herd_console_width(void) {
+int herd_console_width(void) noexcept {
   return guarded(0, [](herd::Runtime& r) { return r.console().width(); });
 }
 
-int herd_prompt(const char* text, uint32_t single_precision_position, uint32_t integer_position) {
+int herd_prompt(const char* text, uint32_t single_precision_position, uint32_t integer_position) noexcept {
   return guarded(0, [&](herd::Runtime& r) {
     const herd::Text promptText = text ? herd::Text(text) : herd::Text();
     return static_cast<int>(r.prompt().run(promptText, {single_precision_position, integer_position}));
   });
 }
 
-size_t herd_inherited_key_count(void) {
+size_t herd_inherited_key_count(void) noexcept {
   return guarded(std::size_t{0}, [](herd::Runtime& r) { return r.inheritedKeys().keys.size(); });
 }
 
-herd_key herd_inherited_key(size_t index) {
+herd_key herd_inherited_key(size_t index) noexcept {
   return guarded(herd_key{HERD_KEY_CHARACTER, 0}, [index](herd::Runtime& r) {
     const auto& keys = r.inheritedKeys().keys;
     if (index >= keys.size()) return herd_key{HERD_KEY_CHARACTER, 0};
@@ -130,15 +130,15 @@ herd_key herd_inherited_key(size_t index) {
   });
 }
 
-herd_part herd_module_data(void) {
+herd_part herd_module_data(void) noexcept {
   return guarded(herd_part{nullptr, 0}, [](herd::Runtime& r) { return partOf(r.moduleParts().data); });
 }
 
-herd_part herd_module_constants(void) {
+herd_part herd_module_constants(void) noexcept {
   return guarded(herd_part{nullptr, 0}, [](herd::Runtime& r) { return partOf(r.moduleParts().constants); });
 }
 
-void herd_program_end(void) {
+void herd_program_end(void) noexcept {
   if (!theModule()) ::_exit(0);
   theModule()->runtime.programEnd();
 }

@@ -2,7 +2,8 @@
 #       -DCXX=<c++ compiler> [-DLINKER_FLAGS=<flags>] -P BuildExample.cmake
 # Configures the example module afresh with the kit's prefix as its only
 # hint, builds and packs it, and fails when anything of the build came from
-# elsewhere than the prefix: the package found, or an include folder.
+# elsewhere than the prefix: the package found, an include folder, or a
+# library linked by its path.
 file(REMOVE_RECURSE ${BUILD})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${EXAMPLE} -B ${BUILD} -DCMAKE_PREFIX_PATH=${PREFIX}
@@ -33,6 +34,25 @@ foreach(flag IN LISTS includes system_includes)
 endforeach()
 if(NOT includes AND NOT system_includes)
   message(FATAL_ERROR "The example was compiled without the kit's include folder")
+endif()
+
+file(GLOB link_lines ${BUILD}/CMakeFiles/*.dir/link.txt)
+set(linked_archives 0)
+foreach(link_line IN LISTS link_lines)
+  file(READ ${link_line} command)
+  string(REGEX MATCHALL "[^ ]+\\.a( |$)" archives "${command}")
+  foreach(archive IN LISTS archives)
+    string(STRIP "${archive}" archive)
+    file(REAL_PATH "${archive}" archive BASE_DIRECTORY ${BUILD})
+    string(FIND "${archive}" "${prefix}/" at)
+    if(NOT at EQUAL 0)
+      message(FATAL_ERROR "The example was linked with ${archive}, outside the kit's prefix")
+    endif()
+    math(EXPR linked_archives "${linked_archives} + 1")
+  endforeach()
+endforeach()
+if(linked_archives EQUAL 0)
+  message(FATAL_ERROR "The example's programs were linked without the kit's archive")
 endif()
 
 foreach(module HRDN40MM.XMN HRNT40MM.TBC)
