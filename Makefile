@@ -8,6 +8,8 @@
 # make bench    build and run the benchmarks
 # make install  a release build in build-release, installed stripped
 #               (PREFIX=/usr/local)
+# make package  the same release build, then the Debian packages herdan and
+#               herdan-dev in build-release/
 
 BUILD   ?= build
 SAN     ?= build-san
@@ -26,9 +28,9 @@ TEST_FLAGS :=
 # Debian packages the build, the tests, the fuzzing and the benchmarks need
 # (locales: the tests make an IBM437 and a Latin-1 locale with localedef).
 PACKAGES := cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libvterm-dev \
-            locales clang libclang-rt-dev libbenchmark-dev
+            locales clang libclang-rt-dev libbenchmark-dev dpkg-dev
 
-.PHONY: all configure build run test deps fuzz bench install clean
+.PHONY: all configure build run test deps fuzz bench release install package clean
 
 all: build
 
@@ -82,10 +84,15 @@ bench: deps
 	cmake --build $(BENCHB) -j $(JOBS)
 	$(BENCHB)/bench/herd_bench_table
 
-install:
+release:
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DHERD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RELEASE) -j $(JOBS)
+
+install: release
 	cmake --install $(RELEASE) --strip --prefix $(PREFIX)
+
+package: deps release
+	cd $(RELEASE) && cpack
 
 clean:
 	rm -rf $(BUILD) $(SAN) $(FUZZB) $(BENCHB) $(RELEASE)
