@@ -307,7 +307,7 @@ TEST_P(AttributeColours, MapToTheSixteenStandardColours) {
   openOn({25, 80});
   console.setAttribute(GetParam().attribute);
   console.writeText("x");
-  EXPECT_EQ(flush(), std::string("\x1b[1;1H") + GetParam().sgr + "x");
+  EXPECT_EQ(flush(), std::string("\x1b[H") + GetParam().sgr + "x");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -598,7 +598,7 @@ TEST_P(WriterGlyphs, TheBlockCharacterGoesOutInTheLocalesGlyphs) {
   out.take();
   console.writeText("\xb2");
   writer.flush();
-  EXPECT_EQ(out.take(), std::string("\x1b[1;1H\x1b[0m") + GetParam().block);
+  EXPECT_EQ(out.take(), std::string("\x1b[H\x1b[0m") + GetParam().block);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, WriterGlyphs,
