@@ -42,7 +42,7 @@ class QuietHooks final : public ConsoleHooks {
 class ModelTerminal {
  public:
   ModelTerminal(int rows, int columns, std::string fill = " ")
-      : rows_(rows), columns_(columns), cells_(rows, std::vector<std::string>(columns, fill)) {}
+      : rows_(rows), columns_(columns), cells_(rows, std::vector<std::string>(columns, fill)), bottom_(rows) {}
 
   void feed(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
