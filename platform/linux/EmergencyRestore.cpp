@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -12,10 +13,9 @@ namespace {
 
 constexpr std::array<int, 5> kFatalSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// Cursor visible; the cursor saved, the scroll region reset (which homes the
-// cursor) and the cursor put back; auto-wrap on; terminal default colours.
-// The console never leaves more than this changed on the terminal.
-constexpr char kUndoSequences[] = "\x1b[0m\x1b[?25h\x1b" "7\x1b[r\x1b" "8\x1b[?7h";
+// The display writer's undo bytes, copied in before the handlers are armed.
+std::array<char, 64> undoBytes{};
+std::size_t undoLength = 0;
 
 // What the handler needs, set before the handlers are installed; the
 // handler reads them only while `armed` is true.
@@ -30,7 +30,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handle
 void onFatalSignal(int signal, siginfo_t* info, void*) {
   if (armed.exchange(false)) {
     // Nothing can be done about a failing write here; the modes come next.
-    [[maybe_unused]] const ssize_t written = ::write(restoreFd, kUndoSequences, sizeof kUndoSequences - 1);
+    [[maybe_unused]] const ssize_t written = ::write(restoreFd, undoBytes.data(), undoLength);
     if (restoreModes) ::tcsetattr(restoreFd, TCSANOW, &launchModes);
   }
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
@@ -43,9 +43,11 @@ void onFatalSignal(int signal, siginfo_t* info, void*) {
 
 }  // namespace
 
-void armEmergencyRestore(int fd, const termios* launch) {
+void armEmergencyRestore(int fd, const termios* launch, std::string_view undo) {
   disarmEmergencyRestore();
   restoreFd = fd;
+  undoLength = std::min(undo.size(), undoBytes.size());
+  std::copy_n(undo.data(), undoLength, undoBytes.data());
   restoreModes = launch != nullptr;
   if (launch != nullptr) launchModes = *launch;
   struct sigaction action {};

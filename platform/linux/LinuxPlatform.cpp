@@ -23,6 +23,8 @@ struct LinuxPlatform::Impl {
   KeyReader keys{terminal, signals, [this] { flush(); }};
   LaunchState launch;
   bool screenOpen = false;
+  // The start-up query was sent: its mode answers may still come in late.
+  bool queried = false;
 
   void applyResize() {
     if (signals.takeResize()) writer.resize(terminal.size());
@@ -49,9 +51,20 @@ struct LinuxPlatform::Impl {
   // The first undo step gives back the modes of `launch`; until the end, a
   // fatal signal gives them back too.
   void keepLaunchModes() {
-    const bool restoreModes = terminal.isTerminal() && launch.hadTerminal;
-    if (restoreModes) terminal.addUndo([this] { terminal.setModes(launch.modes); });
-    armEmergencyRestore(terminal.outputFd(), restoreModes ? &launch.modes : nullptr);
+    if (restoreModes()) terminal.addUndo([this] { terminal.setModes(launch.modes); });
+    armRestore();
+  }
+  bool restoreModes() const { return terminal.isTerminal() && launch.hadTerminal; }
+  void armRestore() {
+    armEmergencyRestore(terminal.outputFd(), restoreModes() ? &launch.modes : nullptr,
+                        DisplayWriter::emergencyUndo(launch.found));
+  }
+  // What the mode queries found, as far as their answers have come.
+  void takeFoundModes() {
+    if (!queried || launch.found == keys.foundModes()) return;
+    launch.found = keys.foundModes();
+    writer.setFoundModes(launch.found);
+    armRestore();
   }
 };
 
@@ -93,17 +106,20 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   if (found) p.terminal.setModes(rawModesFrom(*found));
 
   const TerminalSize size = p.terminal.size();
-  p.writer.open(console, size);
+  // Without a terminal nobody answers a query: a script's screen starts at
+  // the top-left corner.
+  const bool query = p.terminal.isTerminal();
+  p.writer.open(console, size, query ? CursorQuery::kQueries : std::string_view{});
   p.addWriterUndoSteps();
 
   ScreenGeometry geometry;
   geometry.width = consoleWidthFor(size.columns);
-  // Without a terminal nobody answers a query: a script's screen starts at
-  // the top-left corner.
-  if (p.terminal.isTerminal()) {
-    const CursorQuery::Position at = p.keys.queryStartPosition(size.rows);
+  if (query) {
+    const CursorQuery::Position at = p.keys.queryStartPosition(size.rows, true);
     geometry.row = at.row;
     geometry.column = at.column;
+    p.queried = true;
+    p.takeFoundModes();
   }
   return geometry;
 }
@@ -125,6 +141,7 @@ void LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<st
   }
   p.keepLaunchModes();
 
+  p.writer.setFoundModes(p.launch.found);
   p.writer.adopt(console, p.terminal.size());
   p.addWriterUndoSteps();
   p.keys.adoptKeys(keys);
@@ -140,13 +157,17 @@ void LinuxPlatform::closeScreen() {
   Impl& p = *impl_;
   if (!p.screenOpen) return;
   p.applyResize();
+  p.takeFoundModes();
   p.writer.finish();
   p.terminal.close();
   disarmEmergencyRestore();
   p.screenOpen = false;
 }
 
-std::vector<std::uint8_t> LinuxPlatform::launchState() { return encodeLaunchState(impl_->launch); }
+std::vector<std::uint8_t> LinuxPlatform::launchState() {
+  impl_->takeFoundModes();
+  return encodeLaunchState(impl_->launch);
+}
 
 KeyboardState LinuxPlatform::takeKeyboardState() { return impl_->keys.takeKeys(); }
 

@@ -127,7 +127,8 @@ TEST_P(FrontEndRun, WithoutItsModuleEndsWithError53) {
   // The reply's line end and the report's each scrolled the window once.
   const std::string report = GetParam().missingModuleReport;
   expectRows(22, {GetParam().prompts.back().text, "", report, ""});
-  expectCursor(24, static_cast<int>(report.size()) + 2);
+  // The shell's next line starts below the report.
+  expectCursor(25, 1);
   expectTerminalGivenBack();
 }
 
@@ -212,7 +213,7 @@ TEST_P(FirstReplyRun, LeadsToTheSecondPageOrEndsTheRunUnderThePrompt) {
   rows.resize(23);
   rows.insert(rows.end(), {c.report, ""});
   expectRows(1, rows);
-  expectCursor(24, static_cast<int>(c.report.size()) + 2);
+  expectCursor(25, 1);
   expectTerminalGivenBack();
 }
 

@@ -40,7 +40,7 @@ TEST_P(FailingHandOver, ReportsBelowTheReplyAndGivesTheTerminalBack) {
   term().writeKeys("1\r");
   ASSERT_TRUE(expectCleanEnd());
   const std::string report = GetParam().report;
-  awaitScreen({S, P + "1", "reply 1", "", report}, {5, static_cast<int>(report.size()) + 2});
+  awaitScreen({S, P + "1", "reply 1", "", report}, {6, 1});
   expectTerminalGivenBack();
 }
 
