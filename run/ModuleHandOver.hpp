@@ -7,10 +7,8 @@
 // tests and the fuzzer run the same checks. The parts themselves are never
 // read into memory here: the exec copies them from the file into the
 // descriptors the module receives.
-#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 

@@ -53,9 +53,9 @@ std::string lastPart(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// A descriptor holding `head` and then `parts` copied from the module file,
-// sealed: 0 or the run-time error number.
-std::uint16_t fillAndSeal(int fd, ModuleFileAccess& file, std::span<const std::uint8_t> head,
+// Writes `head` to `fd`, then `parts` copied from the module file: 0 or the
+// run-time error number.
+std::uint16_t writeParts(int fd, ModuleFileAccess& file, std::span<const std::uint8_t> head,
                           std::initializer_list<const FilePart*> parts) {
   if (const int error = writeAll(fd, head); error != 0) return fileErrorNumber(error);
   for (const FilePart* part : parts)
@@ -70,7 +70,7 @@ std::uint16_t sealedMemfd(const char* name, unsigned flags, ModuleFileAccess& fi
     createErrno = errno;
     return fileErrorNumber(errno);
   }
-  if (const std::uint16_t error = fillAndSeal(fd.get(), file, head, parts); error != 0) return error;
+  if (const std::uint16_t error = writeParts(fd.get(), file, head, parts); error != 0) return error;
   if (::fcntl(fd.get(), F_ADD_SEALS, kSeals) != 0) return fileErrorNumber(errno);
   out = std::move(fd);
   return 0;
@@ -108,8 +108,9 @@ std::uint16_t executableTemporaryFile(ModuleFileAccess& file, const ModuleStart&
     noFolder = true;
     return fileErrorNumber(errno);
   }
+  // The mode open gives is cut by the umask; the owner must be able to run it.
   if (::fchmod(writer.get(), kExecutableMode) != 0) return fileErrorNumber(errno);
-  if (const std::uint16_t error = fillAndSeal(writer.get(), file, {}, {&start.code}); error != 0) return error;
+  if (const std::uint16_t error = writeParts(writer.get(), file, {}, {&start.code}); error != 0) return error;
   const std::string reopen = "/proc/self/fd/" + std::to_string(writer.get());
   FileDescriptor reader(::open(reopen.c_str(), O_RDONLY | openCloseOnExec(start.kind)));
   if (!reader.valid()) return fileErrorNumber(errno);
