@@ -48,6 +48,25 @@ ssize_t copyStep(Copier how, int from, off_t& at, int to, std::size_t n) {
   return -1;
 }
 
+// Calls `step(done, left)` until `length` bytes are moved, the source ends (a
+// step that moves 0) or a step fails (-1 and errno; an interrupted one is
+// made again).
+template <class Step>
+TransferResult transfer(std::uint64_t length, Step step) {
+  TransferResult result;
+  while (result.bytes < length) {
+    const ssize_t n = step(result.bytes, length - result.bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result.error = errno;
+      break;
+    }
+    if (n == 0) break;
+    result.bytes += static_cast<std::uint64_t>(n);
+  }
+  return result;
+}
+
 }  // namespace
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
@@ -88,43 +107,25 @@ int writeAll(int fd, std::string_view text) {
 }
 
 TransferResult readAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) {
-  TransferResult result;
-  while (result.bytes < into.size()) {
-    const std::uint64_t at = offset + result.bytes;
-    if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
-    const ssize_t n = ::pread(fd, into.data() + result.bytes, into.size() - result.bytes, static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result.error = errno;
-      break;
-    }
-    if (n == 0) break;
-    result.bytes += static_cast<std::uint64_t>(n);
-  }
-  return result;
+  return transfer(into.size(), [&](std::uint64_t done, std::uint64_t left) -> ssize_t {
+    const std::uint64_t at = offset + done;
+    if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
+    return ::pread(fd, into.data() + done, static_cast<std::size_t>(left), static_cast<off_t>(at));
+  });
 }
 
 TransferResult copyRange(int from, std::uint64_t offset, std::uint64_t length, int to) {
-  TransferResult result;
-  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return result;
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return {};
   off_t at = static_cast<off_t>(offset);
   Copier how = Copier::Range;
-  while (result.bytes < length) {
-    const auto step = static_cast<std::size_t>(std::min(length - result.bytes, kCopyStep));
-    const ssize_t n = copyStep(how, from, at, to, step);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && how != Copier::Buffer && notOffered(errno)) {
+  return transfer(length, [&](std::uint64_t, std::uint64_t left) -> ssize_t {
+    const auto step = static_cast<std::size_t>(std::min(left, kCopyStep));
+    for (;;) {
+      const ssize_t n = copyStep(how, from, at, to, step);
+      if (n >= 0 || how == Copier::Buffer || !notOffered(errno)) return n;
       how = how == Copier::Range ? Copier::SendFile : Copier::Buffer;
-      continue;
     }
-    if (n < 0) {
-      result.error = errno;
-      break;
-    }
-    if (n == 0) break;
-    result.bytes += static_cast<std::uint64_t>(n);
-  }
-  return result;
+  });
 }
 
 }  // namespace herd

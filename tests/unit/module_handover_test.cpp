@@ -71,14 +71,13 @@ Bytes elfCode(std::uint16_t type = 2, const Bytes& note = {}, std::size_t size =
 // A note: owner size, description size, type, then the padded owner and
 // description.
 Bytes note(const std::string& owner, std::uint32_t type, const Bytes& description) {
-  Bytes n(12, 0);
+  const std::size_t ownerBytes = (owner.size() + 1 + 3) / 4 * 4;
+  Bytes n(12 + ownerBytes + (description.size() + 3) / 4 * 4, 0);
   put(n, 0, 4, owner.size() + 1);
   put(n, 4, 4, description.size());
   put(n, 8, 4, type);
-  n.insert(n.end(), owner.begin(), owner.end());
-  n.resize((n.size() + 1 + 3) / 4 * 4, 0);
-  n.insert(n.end(), description.begin(), description.end());
-  n.resize((n.size() + 3) / 4 * 4, 0);
+  std::copy(owner.begin(), owner.end(), n.begin() + 12);
+  std::copy(description.begin(), description.end(), n.begin() + 12 + static_cast<std::ptrdiff_t>(ownerBytes));
   return n;
 }
 
