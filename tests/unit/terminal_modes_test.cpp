@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                      rawModesFrom(shellModes()), false},
         GiveBackCase{"NoneHandedOn", std::nullopt, rawModesFrom(shellModes()), false},
         GiveBackCase{"AnotherEndOfFileCharacter",
-                     [] { termios t = shellModes(); t.c_cc[VEOF] = 0x01; return t; }(), rawModesFrom(shellModes()),
+                     [] { termios modes = shellModes(); modes.c_cc[VEOF] = 0x01; return modes; }(), rawModesFrom(shellModes()),
                      false}),
     [](const ::testing::TestParamInfo<GiveBackCase>& c) { return std::string(c.param.name); });
 
