@@ -80,10 +80,14 @@ class Platform {
   // nullopt for an ordinary start. Takes it: a second call gives nullopt.
   // Throws std::runtime_error when a state is named but cannot be read.
   virtual std::optional<std::vector<std::uint8_t>> takeInheritedState() = 0;
-  // Puts the module's executable in this program's place and hands it
-  // `state`. Returns only on failure, with an errno value.
-  virtual int execModule(const std::vector<std::uint8_t>& executable,
-                         const std::vector<std::uint8_t>& state) = 0;
+  // Puts the module `start` describes in this program's place, its code
+  // part as the executable and its state (the head, then the data and
+  // constants parts) copied from `file`, which the loader left open. Returns
+  // only on failure, with the run-time error number, the file closed.
+  virtual std::uint16_t execModule(ModuleFileAccess& file, const ModuleStart& start) = 0;
+  // A handed-over state was refused: the terminal, which a front-end may have
+  // left in its modes, gets ordinary line modes made from its present ones.
+  virtual void giveBackRefusedTerminal() = 0;
 };
 
 }  // namespace herd

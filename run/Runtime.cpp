@@ -18,6 +18,26 @@ namespace herd {
 
 namespace {
 
+// The note that tells a program built on this runtime from any other (the
+// module checker and the hand-over look for it). It lives in this file
+// because every program made of the runtime calls startUp, so the linker
+// always takes it in; "a" makes it part of the loaded image, where the
+// linker gathers it into the program's note segment.
+struct RuntimeNote {
+  std::uint32_t ownerSize;
+  std::uint32_t descriptionSize;
+  std::uint32_t type;
+  char owner[sizeof kRuntimeNoteOwner + 3];  // padded to 4 bytes
+  std::uint8_t description[kRuntimeNoteDescriptionSize];
+};
+static_assert(sizeof(RuntimeNote) == 12 + 8 + kRuntimeNoteDescriptionSize);
+[[gnu::used, gnu::section(".note.herd.runtime"), gnu::aligned(4)]] const RuntimeNote kRuntimeNote{
+    sizeof kRuntimeNoteOwner,
+    kRuntimeNoteDescriptionSize,
+    kRuntimeNoteType,
+    {'H', 'E', 'R', 'D', '\0'},
+    {kRuntimeVersion & 0xFF, kRuntimeVersion >> 8, kRuntimeEdition, 0}};
+
 // Numbers below this are reported with the position of the failing step.
 constexpr std::uint16_t kFirstErrorWithoutPosition = 256;
 
@@ -82,6 +102,7 @@ void Runtime::startUp() {
   }
   if (!refusal.empty()) {
     platform_.writeStandardError(std::string(kRefusedStatePrefix) + refusal + "\n");
+    platform_.giveBackRefusedTerminal();
     platform_.removeHandlers();
     platform_.exitProcess(kRefusedStateExitCode);
   }

@@ -127,17 +127,18 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
 void LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
                                 const KeyboardState& keys) {
   Impl& p = *impl_;
+  nameProcessAfterModule();
   const std::optional<LaunchState> handed = decodeLaunchState(launchState);
-  // The terminal keeps the front-end's modes. Its launch modes are given
-  // back at the end; when they cannot be read, ordinary line modes made
-  // from the present ones are, so the terminal is never left raw.
+  // The terminal keeps the front-end's modes. The launch modes handed on are
+  // given back at the end only where the terminal bears them out; otherwise
+  // ordinary line modes made from the present ones are, so the terminal is
+  // never left raw, nor in modes a forged state chose.
   const bool useTerminal = !handed || handed->hadTerminal;
   p.openTerminal(useTerminal);
-  if (handed) {
-    p.launch = *handed;
-  } else {
-    const std::optional<termios> now = p.terminal.currentModes();
-    p.launch = LaunchState{now.has_value(), now ? cookedModesFrom(*now) : termios{}};
+  if (handed) p.launch = *handed;
+  if (const std::optional<termios> now = p.terminal.currentModes()) {
+    p.launch.hadTerminal = true;
+    p.launch.modes = modesToGiveBack(handed && handed->hadTerminal ? std::optional(handed->modes) : std::nullopt, *now);
   }
   p.keepLaunchModes();
 
@@ -145,6 +146,12 @@ void LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<st
   p.writer.adopt(console, p.terminal.size());
   p.addWriterUndoSteps();
   p.keys.adoptKeys(keys);
+}
+
+void LinuxPlatform::giveBackRefusedTerminal() {
+  Terminal terminal;
+  terminal.open(true);
+  if (const std::optional<termios> now = terminal.currentModes()) terminal.setModes(cookedModesFrom(*now));
 }
 
 Display& LinuxPlatform::display() { return impl_->writer; }
@@ -177,8 +184,8 @@ std::optional<std::vector<std::uint8_t>> LinuxPlatform::takeInheritedState() {
   return takeInheritedStateFromEnvironment();
 }
 
-int LinuxPlatform::execModule(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) {
-  return execModuleImage(executable, state);
+std::uint16_t LinuxPlatform::execModule(ModuleFileAccess& file, const ModuleStart& start) {
+  return execModuleImage(file, start);
 }
 
 }  // namespace herd

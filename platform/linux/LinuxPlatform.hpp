@@ -38,7 +38,8 @@ class LinuxPlatform final : public Platform {
   KeyboardState takeKeyboardState() override;
   std::unique_ptr<ModuleFileAccess> moduleFile() override;
   std::optional<std::vector<std::uint8_t>> takeInheritedState() override;
-  int execModule(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) override;
+  std::uint16_t execModule(ModuleFileAccess& file, const ModuleStart& start) override;
+  void giveBackRefusedTerminal() override;
 
  private:
   struct Impl;

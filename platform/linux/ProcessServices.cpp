@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/linux/FileDescriptor.hpp"
+
 extern char** environ;
 
 namespace herd {
@@ -34,18 +36,6 @@ bool canMap(std::uint64_t size) {
   void* p = mapBlock(size);
   if (p != nullptr) ::munmap(p, size);
   return p != nullptr;
-}
-
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n > 0)
-      text.remove_prefix(static_cast<std::size_t>(n));
-    else if (n < 0 && errno == EINTR)
-      continue;
-    else
-      return;
-  }
 }
 
 }  // namespace

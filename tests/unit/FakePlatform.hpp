@@ -16,7 +16,7 @@
 
 #include "console/Display.hpp"
 #include "console/Keyboard.hpp"
-#include "platform/linux/ModuleFile.hpp"
+#include "unit/MemoryModuleFile.hpp"
 #include "run/Platform.hpp"
 
 namespace herd::testing {
@@ -25,10 +25,12 @@ namespace herd::testing {
 struct ProcessExit {
   int code;
 };
-// Thrown where a module would have started in the program's place.
+// Thrown where a module would have started in the program's place: the code
+// part and the state as the exec would have copied them from the file.
 struct ModuleStarted {
   std::vector<std::uint8_t> executable;
   std::vector<std::uint8_t> state;
+  ModuleStart start;
 };
 // Runs `step` and gives the exit code the process would have ended with, or
 // nullopt when the step returned.
@@ -81,7 +83,9 @@ class FakePlatform final : public Platform, public Keyboard {
   ScreenGeometry geometry{};
   std::deque<Input> inputs;
   std::optional<std::vector<std::uint8_t>> inheritedState;
-  int execResult = 0;  // 0: the exec "succeeds" (throws ModuleStarted)
+  // The module files the hand-over finds.
+  MemoryFolder moduleFolder;
+  std::uint16_t execResult = 0;  // 0: the exec "succeeds" (throws ModuleStarted)
   std::vector<std::uint8_t> launchStateBytes{1, 2, 3};
   KeyboardState pendingKeys;
   bool breakPendingAtInstall = false;
@@ -108,6 +112,7 @@ class FakePlatform final : public Platform, public Keyboard {
   bool screenOpen = false;
   bool screenAdopted = false;
   bool typeAheadDiscarded = false;
+  bool refusedTerminalGivenBack = false;
   std::vector<std::uint8_t> adoptedLaunchState;
   KeyboardState adoptedKeys;
   const TextConsole* console = nullptr;
@@ -157,17 +162,30 @@ class FakePlatform final : public Platform, public Keyboard {
     inputs.clear();
     return s;
   }
-  std::unique_ptr<ModuleFileAccess> moduleFile() override { return std::make_unique<PosixModuleFile>(); }
+  std::unique_ptr<ModuleFileAccess> moduleFile() override { return std::make_unique<MemoryModuleFile>(moduleFolder); }
   std::optional<std::vector<std::uint8_t>> takeInheritedState() override {
     auto s = inheritedState;
     inheritedState.reset();
     return s;
   }
-  int execModule(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) override {
+  std::uint16_t execModule(ModuleFileAccess& file, const ModuleStart& start) override {
     breakSignalsHeldAtExec = breakSignalsHeld;
+    auto bytesOf = [&file](const FilePart& part) {
+      std::vector<std::uint8_t> bytes(part.length);
+      bytes.resize(file.readAt(part.offset, bytes).bytes);
+      return bytes;
+    };
+    std::vector<std::uint8_t> code = bytesOf(start.code);
+    std::vector<std::uint8_t> state = start.stateHead;
+    for (const FilePart* part : {&start.data, &start.constants}) {
+      const std::vector<std::uint8_t> bytes = bytesOf(*part);
+      state.insert(state.end(), bytes.begin(), bytes.end());
+    }
+    file.close();
     if (execResult != 0) return execResult;
-    throw ModuleStarted{executable, state};
+    throw ModuleStarted{std::move(code), std::move(state), start};
   }
+  void giveBackRefusedTerminal() override { refusedTerminalGivenBack = true; }
 
   // Keyboard
   std::optional<Key> waitKey() override {
