@@ -8,6 +8,8 @@
 int main() {
   herd::LinuxPlatform platform;
   herd::Runtime runtime(platform, herd::ProgramIdentity{});
-  runtime.startUp();
-  herd::PageRunner(runtime).run(herd::herdnote::script());
+  runtime.run([&] {
+    runtime.startUp();
+    herd::PageRunner(runtime).run(herd::herdnote::script());
+  });
 }

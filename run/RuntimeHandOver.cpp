@@ -9,6 +9,8 @@
 namespace herd {
 
 void Runtime::handOver(Text moduleName, std::uint32_t position) {
+  // Memory that runs out from here is reported at this step (Runtime::run).
+  stepPosition_ = position;
   ModuleLoad load;
   {
     const std::unique_ptr<ModuleFileAccess> file = platform_.moduleFile();

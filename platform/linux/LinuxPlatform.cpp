@@ -1,8 +1,14 @@
 #include "platform/linux/LinuxPlatform.hpp"
 
 #include "platform/protocol/DisplayWriter.hpp"
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "platform/linux/EmergencyRestore.hpp"
 #include "platform/protocol/Glyphs.hpp"
+#include "platform/linux/Guardian.hpp"
 #include "platform/linux/KeyReader.hpp"
 #include "platform/linux/Locale.hpp"
 #include "platform/protocol/LaunchState.hpp"
@@ -16,16 +22,44 @@
 namespace herd {
 
 struct LinuxPlatform::Impl {
+  // First: the standard descriptors are open before anything else opens one.
   ProcessServices process;
   Signals signals;
   Terminal terminal;
   DisplayWriter writer{terminal, glyphSetForLocale()};
   KeyReader keys{terminal, signals, [this] { flush(); }};
+  Guardian guardian;
   LaunchState launch;
+  // The modes the console runs in, once the terminal is taken.
+  termios taken{};
   bool screenOpen = false;
+  // A module's own descriptor of the terminal from its first step until the
+  // screen is adopted, for the restore armed before the handed state is read.
+  int earlyFd = -1;
 
+  // A module takes over a terminal in the front-end's modes: before the
+  // loader, the memory reservation and the state read, a fatal signal
+  // already gives back line modes made from the present ones (the launch
+  // modes come with the state, and replace them when the screen is adopted).
+  void armBeforeTheStateIsRead() {
+    if (std::getenv(kInheritedStateVariable) == nullptr) return;
+    earlyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios now{};
+    if (earlyFd < 0 || ::tcgetattr(earlyFd, &now) != 0) return;
+    const termios cooked = cookedModesFrom(now);
+    armEmergencyRestore(earlyFd, &cooked, &now);
+  }
+
+  // The repaints the signals asked for: after a resize, and after a stop
+  // (the shell may have drawn over the screen meanwhile). The stop's repaint
+  // is the resize road's full redraw; the handler hid the cursor, so the
+  // writer shows it first and the flush hides it again when the console
+  // says so.
   void applyResize() {
-    if (signals.takeResize()) writer.resize(terminal.size());
+    if (!screenOpen) return;
+    const bool takenAgain = signals.takeTakenAgain();
+    if (takenAgain) writer.endCursorHidden();
+    if (signals.takeResize() || takenAgain) writer.resize(terminal.size());
   }
   void flush() {
     applyResize();
@@ -41,21 +75,29 @@ struct LinuxPlatform::Impl {
     terminal.addUndo([this] { writer.endCursorHidden(); });
   }
 
-  void openTerminal(bool useTerminal) {
-    terminal.open(useTerminal);
-    screenOpen = true;
-  }
-
   // The first undo step gives back the modes of `launch`; until the end, a
-  // fatal signal gives them back too.
+  // fatal signal or a stop gives them back too, and the modes the terminal
+  // has now are the ones taken again after a stop. A failing tcsetattr at
+  // the end has no road left to report on, so the step does not look at it.
   void keepLaunchModes() {
     const bool restoreModes = terminal.isTerminal() && launch.hadTerminal;
     if (restoreModes) terminal.addUndo([this] { terminal.setModes(launch.modes); });
-    armEmergencyRestore(terminal.outputFd(), restoreModes ? &launch.modes : nullptr);
+    armTakenModes();
+    if (earlyFd >= 0) ::close(earlyFd);
+    earlyFd = -1;
+  }
+  void armTakenModes() {
+    const bool restoreModes = terminal.isTerminal() && launch.hadTerminal;
+    const std::optional<termios> now = terminal.currentModes();
+    if (now) taken = *now;
+    armEmergencyRestore(terminal.outputFd(), restoreModes ? &launch.modes : nullptr, now ? &taken : nullptr);
   }
 };
 
-LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {}
+LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
+  impl_->armBeforeTheStateIsRead();
+  impl_->guardian.adoptFromEnvironment();
+}
 
 LinuxPlatform::~LinuxPlatform() {
   if (impl_->screenOpen) closeScreen();
@@ -71,9 +113,9 @@ void LinuxPlatform::writeStandardOutput(Text text) { impl_->process.writeStandar
 
 void LinuxPlatform::writeStandardError(std::string_view text) { impl_->process.writeStandardError(text); }
 
-void LinuxPlatform::installHandlers(std::atomic<bool>& breakRequest) {
+int LinuxPlatform::installHandlers(std::atomic<bool>& breakRequest) {
   impl_->terminal.setBreakRequest(&breakRequest);
-  impl_->signals.install(breakRequest);
+  return impl_->signals.install(breakRequest);
 }
 
 void LinuxPlatform::removeHandlers() { impl_->signals.remove(); }
@@ -86,17 +128,29 @@ void LinuxPlatform::exitProcess(int code) { impl_->process.exitProcess(code); }
 
 ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   Impl& p = *impl_;
-  p.openTerminal(true);
+  ScreenGeometry geometry;
+  if ((geometry.error = p.terminal.open(true)) != 0) return geometry;
+  p.screenOpen = true;
   const std::optional<termios> found = p.terminal.currentModes();
   p.launch = LaunchState{found.has_value(), found.value_or(termios{})};
   p.keepLaunchModes();
-  if (found) p.terminal.setModes(rawModesFrom(*found));
+  if (found) {
+    if ((geometry.error = p.terminal.setModes(rawModesFrom(*found))) != 0) {
+      p.terminal.close();
+      disarmEmergencyRestore();
+      p.screenOpen = false;
+      return geometry;
+    }
+    p.armTakenModes();
+    // A guardian that cannot be had (no process or pipe left) leaves the
+    // run as safe as it was without one: it goes on.
+    p.guardian.start(p.launch.modes, p.taken);
+  }
 
   const TerminalSize size = p.terminal.size();
   p.writer.open(console, size);
   p.addWriterUndoSteps();
 
-  ScreenGeometry geometry;
   geometry.width = consoleWidthFor(size.columns);
   // Without a terminal nobody answers a query: a script's screen starts at
   // the top-left corner.
@@ -108,15 +162,16 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   return geometry;
 }
 
-void LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
-                                const KeyboardState& keys) {
+int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
+                               const KeyboardState& keys) {
   Impl& p = *impl_;
   const std::optional<LaunchState> handed = decodeLaunchState(launchState);
   // The terminal keeps the front-end's modes. Its launch modes are given
   // back at the end; when they cannot be read, ordinary line modes made
   // from the present ones are, so the terminal is never left raw.
   const bool useTerminal = !handed || handed->hadTerminal;
-  p.openTerminal(useTerminal);
+  if (const int error = p.terminal.open(useTerminal); error != 0) return error;
+  p.screenOpen = true;
   if (handed) {
     p.launch = *handed;
   } else {
@@ -128,6 +183,7 @@ void LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<st
   p.writer.adopt(console, p.terminal.size());
   p.addWriterUndoSteps();
   p.keys.adoptKeys(keys);
+  return 0;
 }
 
 Display& LinuxPlatform::display() { return impl_->writer; }
@@ -143,6 +199,7 @@ void LinuxPlatform::closeScreen() {
   p.writer.finish();
   p.terminal.close();
   disarmEmergencyRestore();
+  p.guardian.dismiss();
   p.screenOpen = false;
 }
 
@@ -157,7 +214,11 @@ std::optional<std::vector<std::uint8_t>> LinuxPlatform::takeInheritedState() {
 }
 
 int LinuxPlatform::execModule(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) {
-  return execModuleImage(executable, state);
+  // The module's process is this one: the guardian watches it on.
+  impl_->guardian.handOn();
+  const int error = execModuleImage(executable, state);
+  impl_->guardian.keep();
+  return error;
 }
 
 }  // namespace herd

@@ -1,0 +1,136 @@
+#include "platform/linux/Guardian.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/linux/EmergencyRestore.hpp"
+
+namespace herd {
+namespace {
+
+// What the clean end writes into the pipe.
+constexpr char kDismissed = 'e';
+// The give-back, ending on a fresh line.
+constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h\x1b" "7\x1b[r\x1b" "8\x1b[?7h\r\n";
+static_assert(std::string_view(kGiveBack).starts_with(kUndoSequences));
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc) && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// The program's process has ended without a clean end: the terminal is given
+// back only while it is still as the program set it, so modes that anyone
+// else set since are kept.
+void giveBackIfStillTaken(const termios& launch, const termios& taken) {
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (tty < 0) return;
+  termios now{};
+  if (::tcgetattr(tty, &now) == 0 && sameModes(now, taken) && !sameModes(now, launch)) {
+    // Nothing can be done for a terminal that takes no more; the modes
+    // come next either way.
+    [[maybe_unused]] const ssize_t written = ::write(tty, kGiveBack, sizeof kGiveBack - 1);
+    ::tcsetattr(tty, TCSANOW, &launch);
+  }
+  ::close(tty);
+}
+
+[[noreturn]] void watch(int pipeRead, const termios& launch, const termios& taken) {
+  // Out of the program's job: the terminal's keys and a kill of the job do
+  // not reach it. SIGTTOU is ignored so that a guardian in the background
+  // may still set the modes.
+  ::setpgid(0, 0);
+  for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+  ::signal(SIGTTOU, SIG_IGN);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Nothing of the program's is kept open: not the terminal, not its
+  // self-pipe, not the pipe's write end.
+  const int keep = ::dup2(pipeRead, STDERR_FILENO + 1) < 0 ? pipeRead : STDERR_FILENO + 1;
+  ::close_range(static_cast<unsigned>(keep) + 1, ~0U, 0);
+  const int null = ::open("/dev/null", O_RDWR);
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::dup2(null, fd);
+  if (null > STDERR_FILENO && null != keep) ::close(null);
+
+  char said = 0;
+  ssize_t n = 0;
+  while ((n = ::read(keep, &said, 1)) < 0 && errno == EINTR) {
+  }
+  if (n == 0) giveBackIfStillTaken(launch, taken);
+  ::_exit(0);
+}
+
+}  // namespace
+
+Guardian::~Guardian() {
+  if (pipeWrite_ >= 0) ::close(pipeWrite_);
+}
+
+int Guardian::start(const termios& launch, const termios& taken) {
+  if (pipeWrite_ >= 0) return 0;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+  const pid_t middle = ::fork();
+  if (middle < 0) {
+    const int error = errno;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return error;
+  }
+  if (middle == 0) {
+    ::close(fds[1]);
+    if (::fork() == 0) watch(fds[0], launch, taken);
+    ::_exit(0);
+  }
+  ::close(fds[0]);
+  while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  pipeWrite_ = fds[1];
+  return 0;
+}
+
+void Guardian::adoptFromEnvironment() {
+  const char* named = std::getenv(kGuardianVariable);
+  if (named == nullptr) return;
+  const std::string value = named;
+  ::unsetenv(kGuardianVariable);
+  if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos) return;
+  const int fd = std::stoi(value);
+  struct stat st {};
+  // Only a pipe is the guardian's; anything else is left as found.
+  if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  pipeWrite_ = fd;
+}
+
+void Guardian::handOn() {
+  if (pipeWrite_ < 0) return;
+  ::fcntl(pipeWrite_, F_SETFD, 0);
+  ::setenv(kGuardianVariable, std::to_string(pipeWrite_).c_str(), 1);
+}
+
+void Guardian::keep() {
+  if (pipeWrite_ < 0) return;
+  ::fcntl(pipeWrite_, F_SETFD, FD_CLOEXEC);
+  ::unsetenv(kGuardianVariable);
+}
+
+void Guardian::dismiss() {
+  if (pipeWrite_ < 0) return;
+  // A guardian that is gone already (EPIPE; SIGPIPE is caught) needs no word.
+  [[maybe_unused]] const ssize_t written = ::write(pipeWrite_, &kDismissed, 1);
+  ::close(pipeWrite_);
+  pipeWrite_ = -1;
+}
+
+}  // namespace herd

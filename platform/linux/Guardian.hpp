@@ -1,0 +1,51 @@
+#pragma once
+// The guardian: a small process, forked when the program takes a terminal,
+// that gives the terminal back when the program's process has ended without
+// doing so itself (SIGKILL, or a module that never touches the terminal).
+// It holds the modes found at launch and the modes the program set, and
+// watches a pipe whose write end only the program's process holds: the end
+// of the process closes it. Then, when the terminal's modes are still the
+// ones the program set, it puts back the launch modes, auto-wrap, the
+// cursor, the scroll region and a fresh line, and exits. A clean end
+// dismisses it first, so it never undoes what the shell does afterwards.
+//
+// The guardian is no child of the program (it is forked through a process
+// that ends at once, so it never stays a zombie), is in a process group of
+// its own (no key of the terminal signals it), and holds no descriptor of
+// the terminal while it waits, so it keeps no session from hanging up.
+#include <termios.h>
+
+namespace herd {
+
+// Names the pipe's write end across the exec of a module.
+inline constexpr const char* kGuardianVariable = "HERD_GUARDIAN_FD";
+
+class Guardian {
+ public:
+  Guardian() = default;
+  ~Guardian();
+  Guardian(const Guardian&) = delete;
+  Guardian& operator=(const Guardian&) = delete;
+
+  // Starts the guardian of a terminal found in `launch` modes and set to
+  // `taken`. Returns 0, or the errno value of the pipe or fork that failed
+  // (the run goes on without a guardian then).
+  int start(const termios& launch, const termios& taken);
+  // A module started by a hand-over: takes over the pipe the front-end's
+  // guardian watches, named in the environment, closed across any exec of
+  // its own from now on. Nothing when none is named.
+  void adoptFromEnvironment();
+  // Before the exec of a module: the pipe is inherited and named in the
+  // environment. After an exec that failed, keep() makes it this process's
+  // own again.
+  void handOn();
+  void keep();
+  // The clean end: the terminal is given back; the guardian exits at once
+  // without touching it.
+  void dismiss();
+
+ private:
+  int pipeWrite_ = -1;
+};
+
+}  // namespace herd
