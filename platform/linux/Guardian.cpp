@@ -31,9 +31,7 @@ bool sameModes(const termios& a, const termios& b) {
 // The program's process has ended without a clean end: the terminal is given
 // back only while it is still as the program set it, so modes that anyone
 // else set since are kept.
-void giveBackIfStillTaken(const termios& launch, const termios& taken) {
-  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (tty < 0) return;
+void giveBackIfStillTaken(int tty, const termios& launch, const termios& taken) {
   termios now{};
   if (::tcgetattr(tty, &now) == 0 && sameModes(now, taken) && !sameModes(now, launch)) {
     // Nothing can be done for a terminal that takes no more; the modes
@@ -41,10 +39,9 @@ void giveBackIfStillTaken(const termios& launch, const termios& taken) {
     [[maybe_unused]] const ssize_t written = ::write(tty, kGiveBack, sizeof kGiveBack - 1);
     ::tcsetattr(tty, TCSANOW, &launch);
   }
-  ::close(tty);
 }
 
-[[noreturn]] void watch(int pipeRead, const termios& launch, const termios& taken) {
+[[noreturn]] void watch(int pipeRead, int terminalFd, const termios& launch, const termios& taken) {
   // Out of the program's job: the terminal's keys and a kill of the job do
   // not reach it. SIGTTOU is ignored so that a guardian in the background
   // may still set the modes.
@@ -54,19 +51,24 @@ void giveBackIfStillTaken(const termios& launch, const termios& taken) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  // Nothing of the program's is kept open: not the terminal, not its
-  // self-pipe, not the pipe's write end.
-  const int keep = ::dup2(pipeRead, STDERR_FILENO + 1) < 0 ? pipeRead : STDERR_FILENO + 1;
-  ::close_range(static_cast<unsigned>(keep) + 1, ~0U, 0);
+  // Nothing else of the program's is kept open: not its standard
+  // descriptors, not its self-pipe, not the pipe's write end. The two kept
+  // move to 3 and 4 (dup2 of a descriptor onto itself leaves it).
+  constexpr int kPipe = STDERR_FILENO + 1;
+  constexpr int kTerminal = STDERR_FILENO + 2;
+  const int terminal = terminalFd == kPipe ? ::dup(terminalFd) : terminalFd;
+  ::dup2(pipeRead, kPipe);
+  ::dup2(terminal, kTerminal);
+  ::close_range(kTerminal + 1, ~0U, 0);
   const int null = ::open("/dev/null", O_RDWR);
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::dup2(null, fd);
-  if (null > STDERR_FILENO && null != keep) ::close(null);
+  if (null > kTerminal) ::close(null);
 
   char said = 0;
   ssize_t n = 0;
-  while ((n = ::read(keep, &said, 1)) < 0 && errno == EINTR) {
+  while ((n = ::read(kPipe, &said, 1)) < 0 && errno == EINTR) {
   }
-  if (n == 0) giveBackIfStillTaken(launch, taken);
+  if (n == 0) giveBackIfStillTaken(kTerminal, launch, taken);
   ::_exit(0);
 }
 
@@ -76,7 +78,7 @@ Guardian::~Guardian() {
   if (pipeWrite_ >= 0) ::close(pipeWrite_);
 }
 
-int Guardian::start(const termios& launch, const termios& taken) {
+int Guardian::start(int terminalFd, const termios& launch, const termios& taken) {
   if (pipeWrite_ >= 0) return 0;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
@@ -89,7 +91,7 @@ int Guardian::start(const termios& launch, const termios& taken) {
   }
   if (middle == 0) {
     ::close(fds[1]);
-    if (::fork() == 0) watch(fds[0], launch, taken);
+    if (::fork() == 0) watch(fds[0], terminalFd, launch, taken);
     ::_exit(0);
   }
   ::close(fds[0]);

@@ -10,9 +10,13 @@
 // dismisses it first, so it never undoes what the shell does afterwards.
 //
 // The guardian is no child of the program (it is forked through a process
-// that ends at once, so it never stays a zombie), is in a process group of
-// its own (no key of the terminal signals it), and holds no descriptor of
-// the terminal while it waits, so it keeps no session from hanging up.
+// that ends at once, so it never stays a zombie) and is in a process group
+// of its own (no key of the terminal signals it). It keeps the program's
+// descriptor of the terminal, never as its controlling terminal: a hang-up
+// reaches the program as before, and the guardian ends with it, so it never
+// keeps a terminal open longer than the program does. That descriptor, not
+// /dev/tty, is how it finds the terminal again: the program may have been
+// its session's leader, whose end takes /dev/tty away from the session.
 #include <termios.h>
 
 namespace herd {
@@ -27,10 +31,10 @@ class Guardian {
   Guardian(const Guardian&) = delete;
   Guardian& operator=(const Guardian&) = delete;
 
-  // Starts the guardian of a terminal found in `launch` modes and set to
-  // `taken`. Returns 0, or the errno value of the pipe or fork that failed
-  // (the run goes on without a guardian then).
-  int start(const termios& launch, const termios& taken);
+  // Starts the guardian of the terminal open as `terminalFd`, found in
+  // `launch` modes and set to `taken`. Returns 0, or the errno value of the
+  // pipe or fork that failed (the run goes on without a guardian then).
+  int start(int terminalFd, const termios& launch, const termios& taken);
   // A module started by a hand-over: takes over the pipe the front-end's
   // guardian watches, named in the environment, closed across any exec of
   // its own from now on. Nothing when none is named.

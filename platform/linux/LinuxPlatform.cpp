@@ -144,7 +144,7 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
     p.armTakenModes();
     // A guardian that cannot be had (no process or pipe left) leaves the
     // run as safe as it was without one: it goes on.
-    p.guardian.start(p.launch.modes, p.taken);
+    p.guardian.start(p.terminal.outputFd(), p.launch.modes, p.taken);
   }
 
   const TerminalSize size = p.terminal.size();
