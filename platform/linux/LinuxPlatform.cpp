@@ -37,15 +37,18 @@ struct LinuxPlatform::Impl {
   // screen is adopted, for the restore armed before the handed state is read.
   int earlyFd = -1;
 
-  // A module takes over a terminal in the front-end's modes: before the
-  // loader, the memory reservation and the state read, a fatal signal
+  // A module takes over a terminal in the front-end's modes: from its first
+  // step, before the memory reservation and the state read, a fatal signal
   // already gives back line modes made from the present ones (the launch
   // modes come with the state, and replace them when the screen is adopted).
   void armBeforeTheStateIsRead() {
-    if (std::getenv(kInheritedStateVariable) == nullptr) return;
     earlyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios now{};
-    if (earlyFd < 0 || ::tcgetattr(earlyFd, &now) != 0) return;
+    if (earlyFd >= 0 && ::tcgetattr(earlyFd, &now) != 0) {
+      ::close(earlyFd);
+      earlyFd = -1;
+    }
+    if (earlyFd < 0) return;
     const termios cooked = cookedModesFrom(now);
     armEmergencyRestore(earlyFd, &cooked, &now);
   }
@@ -95,6 +98,8 @@ struct LinuxPlatform::Impl {
 };
 
 LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
+  // Only a module started by a hand-over has a front-end's guardian.
+  if (std::getenv(kInheritedStateVariable) == nullptr) return;
   impl_->armBeforeTheStateIsRead();
   impl_->guardian.adoptFromEnvironment();
 }

@@ -126,6 +126,8 @@ int Signals::install(std::atomic<bool>& breakRequest) {
   return 0;
 }
 
+// sigprocmask fails only for an unknown `how` (EINVAL): neither call below
+// can fail.
 void Signals::hold() {
   const sigset_t breaks = breakSignalSet();
   ::sigprocmask(SIG_BLOCK, &breaks, nullptr);

@@ -209,8 +209,18 @@ std::optional<int> stopAndContinue(Roads& t, const Road&) {
   return term.waitExit();
 }
 
+// Descriptors the test run inherited (from the test driver) would reach the
+// program and count against its descriptor limit: none may.
+void keepInheritedDescriptorsFromPrograms() {
+  for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+}
+
 std::optional<int> underLimit(Roads& t, const std::string& limit, const std::vector<std::string>& scenario,
                               const std::string& directory) {
+  keepInheritedDescriptorsFromPrograms();
   PtyOptions o = t.options();
   o.workingDirectory = directory;
   std::vector<std::string> arguments{limit, kConsolePlayer};
