@@ -10,12 +10,12 @@
 namespace herd {
 namespace {
 
-// The ending signals of fixed number; the real-time ones follow them.
-constexpr std::array<int, 17> kFixedEndingSignals{
-    SIGSEGV, SIGBUS, SIGFPE,    SIGILL,  SIGABRT, SIGTRAP, SIGSYS, SIGXCPU,  SIGXFSZ,
-    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR, SIGSTKFLT,
+// The ending signals of fixed number besides the faults; the real-time ones
+// follow them.
+constexpr std::array<int, 13> kOtherEndingSignals{
+    SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2,
+    SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT,
 };
-static_assert(kFixedEndingSignals[0] == kFaultSignals[0] && kFixedEndingSignals[3] == kFaultSignals[3]);
 
 // Reached from the handlers, so plain globals of lock-free types.
 std::atomic<std::atomic<bool>*> breakTarget{nullptr};
@@ -76,10 +76,11 @@ sigset_t breakSignalSet() {
 std::span<const int> endingSignals() {
   // Filled once, before any handler that reads it can run: the first call
   // comes from arming the restore, in the main flow.
-  static std::array<int, kFixedEndingSignals.size() + NSIG> all{};
+  static std::array<int, kFaultSignals.size() + kOtherEndingSignals.size() + NSIG> all{};
   static std::size_t count = 0;
   if (count == 0) {
-    for (int s : kFixedEndingSignals) all[count++] = s;
+    for (int s : kFaultSignals) all[count++] = s;
+    for (int s : kOtherEndingSignals) all[count++] = s;
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) all[count++] = s;
   }
   return {all.data(), count};

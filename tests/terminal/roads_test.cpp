@@ -45,6 +45,10 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+// A sanitizer reports these faults with a handler of its own and ends the
+// process its way (exit code 1, or SIGABRT), after the terminal is given back.
+bool isFault(int signal) { return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL; }
+
 // How a road ends.
 enum class Status { ExitCode0, KilledBySignal };
 // Where it runs.
@@ -64,6 +68,8 @@ struct Road {
   int signal = 0;
   // What the screen shows at the end, where the road shows something.
   std::string shown = {};
+  // Why a sanitizer build cannot take this road; nullptr: it can.
+  const char* notUnderSanitizers = nullptr;
 };
 
 // The process state letter from /proc/PID/stat ('T' when stopped).
@@ -266,9 +272,11 @@ std::vector<Road> roads() {
       {.name = "FewDescriptorsForTheTerminal", .where = Where::Terminal, .provoke = fewDescriptorsForTheTerminal,
        .status = Status::ExitCode0, .shown = "herd: cannot take the terminal: Too many open files"},
       {.name = "FewDescriptorsForTheSelfPipe", .where = Where::Terminal, .provoke = fewDescriptorsForTheSelfPipe,
-       .status = Status::ExitCode0, .shown = "herd: cannot install the signal handlers: Too many open files"},
+       .status = Status::ExitCode0, .shown = "herd: cannot install the signal handlers: Too many open files",
+       .notUnderSanitizers = "the sanitizers' own memory checks need a pipe, which this limit leaves no room for"},
       {.name = "MemoryRunsOutAtTheHandOver", .where = Where::Terminal, .provoke = memoryRunsOutAtTheHandOver,
-       .status = Status::ExitCode0, .shown = "Error 7  at pgm-ctr: 4242"},
+       .status = Status::ExitCode0, .shown = "Error 7  at pgm-ctr: 4242",
+       .notUnderSanitizers = "a sanitizer's shadow memory does not fit under an address-space limit of 8 MiB"},
       {.name = "ClosedStandardInput", .where = Where::NoTerminal, .provoke = closedStandardInput,
        .status = Status::ExitCode0},
       {.name = "OutputIntoAClosedPipe", .where = Where::NoTerminal, .provoke = outputIntoAClosedPipe,
@@ -294,15 +302,13 @@ std::vector<Road> roads() {
 
 TEST_P(Roads, EndWellAndGiveTheTerminalBack) {
   const Road& road = GetParam();
-  if (kSanitized && road.provoke == memoryRunsOutAtTheHandOver)
-    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit of 8 MiB";
+  if (kSanitized && road.notUnderSanitizers != nullptr) GTEST_SKIP() << road.notUnderSanitizers;
   const std::optional<int> status = road.provoke(*this, road);
   ASSERT_TRUE(status.has_value()) << "the program still ran at the bound";
   if (road.status == Status::ExitCode0) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
-  } else {
-    // A sanitizer's own fault handler may end the process its way.
-    EXPECT_TRUE(WIFSIGNALED(*status) && (WTERMSIG(*status) == road.signal || kSanitized)) << describeStatus(*status);
+  } else if (!(kSanitized && isFault(road.signal))) {
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == road.signal) << describeStatus(*status);
   }
   if (road.where == Where::Terminal) {
     EXPECT_EQ(term().currentModes(), term().launchModes());
