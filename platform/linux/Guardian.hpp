@@ -44,6 +44,8 @@ class Guardian {
   // own again.
   void handOn();
   void keep();
+  // True while a guardian watches this process.
+  bool watching() const { return pipeWrite_ >= 0; }
   // The clean end: the terminal is given back; the guardian exits at once
   // without touching it.
   void dismiss();

@@ -39,8 +39,11 @@ struct LinuxPlatform::Impl {
 
   // A module takes over a terminal in the front-end's modes: from its first
   // step, before the memory reservation and the state read, a fatal signal
-  // already gives back line modes made from the present ones (the launch
-  // modes come with the state, and replace them when the screen is adopted).
+  // already gives the terminal back. The launch modes come with the state,
+  // and replace what is armed here when the screen is adopted. Until then a
+  // front-end's guardian puts them back once the process has ended (the
+  // modes must stay as the front-end set them for it to act); without one,
+  // line modes made from the present ones are the best there is.
   void armBeforeTheStateIsRead() {
     earlyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios now{};
@@ -50,7 +53,7 @@ struct LinuxPlatform::Impl {
     }
     if (earlyFd < 0) return;
     const termios cooked = cookedModesFrom(now);
-    armEmergencyRestore(earlyFd, &cooked, &now);
+    armEmergencyRestore(earlyFd, guardian.watching() ? nullptr : &cooked, &now);
   }
 
   // The repaints the signals asked for: after a resize, and after a stop
@@ -100,8 +103,8 @@ struct LinuxPlatform::Impl {
 LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
   // Only a module started by a hand-over has a front-end's guardian.
   if (std::getenv(kInheritedStateVariable) == nullptr) return;
-  impl_->armBeforeTheStateIsRead();
   impl_->guardian.adoptFromEnvironment();
+  impl_->armBeforeTheStateIsRead();
 }
 
 LinuxPlatform::~LinuxPlatform() {

@@ -62,6 +62,11 @@ std::string statusText(const std::optional<int>& status) {
   return "status " + std::to_string(*status);
 }
 
+std::string describe(int signal) {
+  const char* name = sigabbrev_np(signal);
+  return name ? std::string("SIG") + name : "signal " + std::to_string(signal);
+}
+
 // The terminal as a shell finds it: launch modes, cursor shown, and what the
 // shell writes next scrolls the whole screen and wraps.
 bool restored(PtyHarness& term) {
@@ -109,7 +114,15 @@ class Trials {
     const std::optional<int> status = term.waitExit();
     Tally& tally = tallies_[road];
     ++tally.trials;
-    if (status && restored(term)) ++tally.restored;
+    const bool modesBack = term.currentModes() == term.launchModes();
+    const bool cursorBack = term.cursorVisible();
+    if (status && restored(term)) {
+      ++tally.restored;
+    } else {
+      std::printf("not restored: %s, %s, %s; modes %s, cursor %s\n%s\n", road.c_str(), statusText(status).c_str(),
+                  describe(signal).c_str(), modesBack ? "back" : "not back", cursorBack ? "shown" : "hidden",
+                  term.screenDump().c_str());
+    }
     ++tally.statuses[statusText(status)];
   }
 
