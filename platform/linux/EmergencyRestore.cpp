@@ -3,18 +3,21 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
 
 #include "platform/linux/Signals.hpp"
+#include "platform/protocol/TerminalSequences.hpp"
 
 namespace herd {
 namespace {
 
-// Auto-wrap off and the cursor hidden: the console's terminal again.
-constexpr char kTakeSequences[] = "\x1b[?7l\x1b[?25l";
+// The display writer's undo bytes, copied in before the handlers are armed.
+std::array<char, 64> undoBytes{};
+std::size_t undoLength = 0;
 
 // What the handlers need. The main flow changes it only while `armed` is
 // false, and the handlers read it only while it is true.
@@ -44,13 +47,15 @@ void writeAll(const char* bytes, std::size_t size) {
 // tcsetattr fails here only for a terminal that is gone; the give-back has
 // nothing to fall back on, so its result is not looked at.
 void giveBack() {
-  writeAll(kUndoSequences, sizeof kUndoSequences - 1);
+  writeAll(undoBytes.data(), undoLength);
   if (restoreModes) ::tcsetattr(restoreFd, TCSANOW, &launchModes);
 }
 
 void takeAgain() {
   if (takeModes) ::tcsetattr(restoreFd, TCSANOW, &takenModes);
-  writeAll(kTakeSequences, sizeof kTakeSequences - 1);
+  // Auto-wrap off and the cursor hidden: the console's terminal again.
+  writeAll(sequence::kAutoWrapOff.data(), sequence::kAutoWrapOff.size());
+  writeAll(sequence::kCursorHidden.data(), sequence::kCursorHidden.size());
   noteTerminalTakenAgain();
 }
 
@@ -97,9 +102,11 @@ void install(int signal, const struct sigaction& action) {
 
 }  // namespace
 
-void armEmergencyRestore(int fd, const termios* launch, const termios* taken) {
+void armEmergencyRestore(int fd, const termios* launch, const termios* taken, std::string_view undo) {
   const bool wasArmed = armed.exchange(false);
   restoreFd = fd;
+  undoLength = std::min(undo.size(), undoBytes.size());
+  std::copy_n(undo.data(), undoLength, undoBytes.data());
   restoreModes = launch != nullptr;
   if (launch != nullptr) launchModes = *launch;
   takeModes = taken != nullptr;

@@ -9,18 +9,16 @@
 // repaints it.
 #include <termios.h>
 
+#include <string_view>
+
 namespace herd {
 
-// Cursor visible; the cursor saved, the scroll region reset (which homes the
-// cursor) and the cursor put back; auto-wrap on; terminal default colours.
-// The console never leaves more than this changed on the terminal.
-inline constexpr char kUndoSequences[] = "\x1b[0m\x1b[?25h\x1b" "7\x1b[r\x1b" "8\x1b[?7h";
-
-// From now on a signal that ends or stops the process writes the sequences
-// that undo the console's terminal changes to `fd` and, when `launch` is
-// given, restores those modes; after a stop, `taken` (when given) is set
-// again. Arming again replaces what an earlier arming said.
-void armEmergencyRestore(int fd, const termios* launch, const termios* taken);
+// From now on a signal that ends or stops the process writes `undo` (the
+// display writer's bytes that undo the console's terminal changes, at most
+// 64) to `fd` and, when `launch` is given, restores those modes; after a
+// stop, `taken` (when given) is set again. Arming again replaces what an
+// earlier arming said.
+void armEmergencyRestore(int fd, const termios* launch, const termios* taken, std::string_view undo);
 // The orderly end has restored the terminal: the actions found before
 // arming are put back.
 void disarmEmergencyRestore();

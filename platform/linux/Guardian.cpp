@@ -11,16 +11,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/linux/EmergencyRestore.hpp"
 
 namespace herd {
 namespace {
 
 // What the clean end writes into the pipe.
 constexpr char kDismissed = 'e';
-// The give-back, ending on a fresh line.
-constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h\x1b" "7\x1b[r\x1b" "8\x1b[?7h\r\n";
-static_assert(std::string_view(kGiveBack).starts_with(kUndoSequences));
 
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -31,17 +27,18 @@ bool sameModes(const termios& a, const termios& b) {
 // The program's process has ended without a clean end: the terminal is given
 // back only while it is still as the program set it, so modes that anyone
 // else set since are kept.
-void giveBackIfStillTaken(int tty, const termios& launch, const termios& taken) {
+void giveBackIfStillTaken(int tty, const termios& launch, const termios& taken, std::string_view undo) {
   termios now{};
   if (::tcgetattr(tty, &now) == 0 && sameModes(now, taken) && !sameModes(now, launch)) {
     // Nothing can be done for a terminal that takes no more; the modes
     // come next either way.
-    [[maybe_unused]] const ssize_t written = ::write(tty, kGiveBack, sizeof kGiveBack - 1);
+    [[maybe_unused]] const ssize_t written = ::write(tty, undo.data(), undo.size());
     ::tcsetattr(tty, TCSANOW, &launch);
   }
 }
 
-[[noreturn]] void watch(int pipeRead, int terminalFd, const termios& launch, const termios& taken) {
+[[noreturn]] void watch(int pipeRead, int terminalFd, const termios& launch, const termios& taken,
+                        std::string_view undo) {
   // Out of the program's job: the terminal's keys and a kill of the job do
   // not reach it. SIGTTOU is ignored so that a guardian in the background
   // may still set the modes.
@@ -68,7 +65,7 @@ void giveBackIfStillTaken(int tty, const termios& launch, const termios& taken) 
   ssize_t n = 0;
   while ((n = ::read(kPipe, &said, 1)) < 0 && errno == EINTR) {
   }
-  if (n == 0) giveBackIfStillTaken(kTerminal, launch, taken);
+  if (n == 0) giveBackIfStillTaken(kTerminal, launch, taken, undo);
   ::_exit(0);
 }
 
@@ -78,7 +75,7 @@ Guardian::~Guardian() {
   if (pipeWrite_ >= 0) ::close(pipeWrite_);
 }
 
-int Guardian::start(int terminalFd, const termios& launch, const termios& taken) {
+int Guardian::start(int terminalFd, const termios& launch, const termios& taken, std::string_view undo) {
   if (pipeWrite_ >= 0) return 0;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
@@ -91,7 +88,7 @@ int Guardian::start(int terminalFd, const termios& launch, const termios& taken)
   }
   if (middle == 0) {
     ::close(fds[1]);
-    if (::fork() == 0) watch(fds[0], terminalFd, launch, taken);
+    if (::fork() == 0) watch(fds[0], terminalFd, launch, taken, undo);
     ::_exit(0);
   }
   ::close(fds[0]);

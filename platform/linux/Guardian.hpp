@@ -19,6 +19,8 @@
 // its session's leader, whose end takes /dev/tty away from the session.
 #include <termios.h>
 
+#include <string_view>
+
 namespace herd {
 
 // Names the pipe's write end across the exec of a module.
@@ -32,9 +34,11 @@ class Guardian {
   Guardian& operator=(const Guardian&) = delete;
 
   // Starts the guardian of the terminal open as `terminalFd`, found in
-  // `launch` modes and set to `taken`. Returns 0, or the errno value of the
-  // pipe or fork that failed (the run goes on without a guardian then).
-  int start(int terminalFd, const termios& launch, const termios& taken);
+  // `launch` modes and set to `taken`; `undo` is what it writes before it
+  // puts the modes back (the display writer's undo bytes). Returns 0, or the
+  // errno value of the pipe or fork that failed (the run goes on without a
+  // guardian then).
+  int start(int terminalFd, const termios& launch, const termios& taken, std::string_view undo);
   // A module started by a hand-over: takes over the pipe the front-end's
   // guardian watches, named in the environment, closed across any exec of
   // its own from now on. Nothing when none is named.

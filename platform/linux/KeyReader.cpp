@@ -75,10 +75,10 @@ void KeyReader::queueDecodedKeys() {
   decoder_.setCursorReportExpected(query_ && query_->reportExpected());
 }
 
-CursorQuery::Position KeyReader::queryStartPosition(int terminalRows) {
+CursorQuery::Position KeyReader::queryStartPosition(int terminalRows, bool sent) {
   using Clock = std::chrono::steady_clock;
   query_.emplace();
-  terminal_.write(CursorQuery::kQueries);
+  if (!sent) terminal_.write(CursorQuery::kQueries);
   const auto deadline = Clock::now() + std::chrono::milliseconds(CursorQuery::kAnswerTimeoutMs);
   decoder_.setCursorReportExpected(true);
   while (!terminal_.gone()) {

@@ -28,9 +28,12 @@ class KeyReader final : public Keyboard {
   std::optional<Key> waitKey() override;
   void discardTypeAhead() override;
 
-  // Sends the cursor queries and waits a bounded time for the answers; the
+  // Sends the cursor queries (unless `sent`: written already, ahead of the
+  // display's first modes) and waits a bounded time for the answers; the
   // keys that arrive meanwhile stay queued for the prompt.
-  CursorQuery::Position queryStartPosition(int terminalRows);
+  CursorQuery::Position queryStartPosition(int terminalRows, bool sent = false);
+  // The modes the start-up query found so far (answers may come late).
+  FoundModes foundModes() const { return query_ ? query_->foundModes() : FoundModes{}; }
 
   // The keys a front-end had read and not used, queued before anything read
   // from now on; an unfinished sequence goes on with the next bytes.

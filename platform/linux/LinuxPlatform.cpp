@@ -36,6 +36,8 @@ struct LinuxPlatform::Impl {
   // A module's own descriptor of the terminal from its first step until the
   // screen is adopted, for the restore armed before the handed state is read.
   int earlyFd = -1;
+  // The start-up query was sent: its mode answers may still come in late.
+  bool queried = false;
 
   // A module takes over a terminal in the front-end's modes: from its first
   // step, before the memory reservation and the state read, a fatal signal
@@ -53,18 +55,16 @@ struct LinuxPlatform::Impl {
     }
     if (earlyFd < 0) return;
     const termios cooked = cookedModesFrom(now);
-    armEmergencyRestore(earlyFd, guardian.watching() ? nullptr : &cooked, &now);
+    armEmergencyRestore(earlyFd, guardian.watching() ? nullptr : &cooked, &now,
+                        DisplayWriter::emergencyUndo(FoundModes{}));
   }
 
   // The repaints the signals asked for: after a resize, and after a stop
-  // (the shell may have drawn over the screen meanwhile). The stop's repaint
-  // is the resize road's full redraw; the handler hid the cursor, so the
-  // writer shows it first and the flush hides it again when the console
-  // says so.
+  // (the shell may have drawn over the screen meanwhile, and the size may
+  // have changed): every cell is drawn again at the next flush.
   void applyResize() {
     if (!screenOpen) return;
     const bool takenAgain = signals.takeTakenAgain();
-    if (takenAgain) writer.endCursorHidden();
     if (signals.takeResize() || takenAgain) writer.resize(terminal.size());
   }
   void flush() {
@@ -86,17 +86,24 @@ struct LinuxPlatform::Impl {
   // has now are the ones taken again after a stop. A failing tcsetattr at
   // the end has no road left to report on, so the step does not look at it.
   void keepLaunchModes() {
-    const bool restoreModes = terminal.isTerminal() && launch.hadTerminal;
-    if (restoreModes) terminal.addUndo([this] { terminal.setModes(launch.modes); });
-    armTakenModes();
+    if (restoreModes()) terminal.addUndo([this] { terminal.setModes(launch.modes); });
+    armRestore();
     if (earlyFd >= 0) ::close(earlyFd);
     earlyFd = -1;
   }
-  void armTakenModes() {
-    const bool restoreModes = terminal.isTerminal() && launch.hadTerminal;
+  bool restoreModes() const { return terminal.isTerminal() && launch.hadTerminal; }
+  void armRestore() {
     const std::optional<termios> now = terminal.currentModes();
     if (now) taken = *now;
-    armEmergencyRestore(terminal.outputFd(), restoreModes ? &launch.modes : nullptr, now ? &taken : nullptr);
+    armEmergencyRestore(terminal.outputFd(), restoreModes() ? &launch.modes : nullptr, now ? &taken : nullptr,
+                        DisplayWriter::emergencyUndo(launch.found));
+  }
+  // What the mode queries found, as far as their answers have come.
+  void takeFoundModes() {
+    if (!queried || launch.found == keys.foundModes()) return;
+    launch.found = keys.foundModes();
+    writer.setFoundModes(launch.found);
+    armRestore();
   }
 };
 
@@ -149,23 +156,28 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
       p.screenOpen = false;
       return geometry;
     }
-    p.armTakenModes();
+    p.armRestore();
     // A guardian that cannot be had (no process or pipe left) leaves the
-    // run as safe as it was without one: it goes on.
-    p.guardian.start(p.terminal.outputFd(), p.launch.modes, p.taken);
+    // run as safe as it was without one: it goes on. The modes the
+    // terminal's answers report come later; it gives back what most
+    // terminals start with.
+    p.guardian.start(p.terminal.outputFd(), p.launch.modes, p.taken, DisplayWriter::emergencyUndo(p.launch.found));
   }
 
   const TerminalSize size = p.terminal.size();
-  p.writer.open(console, size);
+  // Without a terminal nobody answers a query: a script's screen starts at
+  // the top-left corner.
+  const bool query = p.terminal.isTerminal();
+  p.writer.open(console, size, query ? CursorQuery::kQueries : std::string_view{});
   p.addWriterUndoSteps();
 
   geometry.width = consoleWidthFor(size.columns);
-  // Without a terminal nobody answers a query: a script's screen starts at
-  // the top-left corner.
-  if (p.terminal.isTerminal()) {
-    const CursorQuery::Position at = p.keys.queryStartPosition(size.rows);
+  if (query) {
+    const CursorQuery::Position at = p.keys.queryStartPosition(size.rows, true);
     geometry.row = at.row;
     geometry.column = at.column;
+    p.queried = true;
+    p.takeFoundModes();
   }
   return geometry;
 }
@@ -188,6 +200,7 @@ int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std
   }
   p.keepLaunchModes();
 
+  p.writer.setFoundModes(p.launch.found);
   p.writer.adopt(console, p.terminal.size());
   p.addWriterUndoSteps();
   p.keys.adoptKeys(keys);
@@ -204,6 +217,7 @@ void LinuxPlatform::closeScreen() {
   Impl& p = *impl_;
   if (!p.screenOpen) return;
   p.applyResize();
+  p.takeFoundModes();
   p.writer.finish();
   p.terminal.close();
   disarmEmergencyRestore();
@@ -211,7 +225,10 @@ void LinuxPlatform::closeScreen() {
   p.screenOpen = false;
 }
 
-std::vector<std::uint8_t> LinuxPlatform::launchState() { return encodeLaunchState(impl_->launch); }
+std::vector<std::uint8_t> LinuxPlatform::launchState() {
+  impl_->takeFoundModes();
+  return encodeLaunchState(impl_->launch);
+}
 
 KeyboardState LinuxPlatform::takeKeyboardState() { return impl_->keys.takeKeys(); }
 

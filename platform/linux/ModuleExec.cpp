@@ -190,6 +190,16 @@ int execModuleImage(const std::vector<std::uint8_t>& executable, const std::vect
   return execModuleImage(executable, state, ExecutableRoute::Memfd);
 }
 
+std::optional<int> stateDescriptorNumber(std::string_view value) {
+  constexpr std::size_t kMaxDigits = 9;
+  if (value.empty() || value.size() > kMaxDigits || value.find_first_not_of("0123456789") != std::string_view::npos ||
+      (value.size() > 1 && value[0] == '0'))
+    return std::nullopt;
+  int number = 0;
+  for (char c : value) number = number * 10 + (c - '0');
+  return number;
+}
+
 std::optional<std::vector<std::uint8_t>> takeInheritedStateFromEnvironment() {
   const char* named = std::getenv(kInheritedStateVariable);
   if (named == nullptr) return std::nullopt;
@@ -200,12 +210,9 @@ std::optional<std::vector<std::uint8_t>> takeInheritedStateFromEnvironment() {
     throw std::runtime_error(std::string(kInheritedStateVariable) + "=\"" + value + "\": " + why);
   };
 
-  // A plain decimal number: no sign, no blank, no leading zero.
-  constexpr std::size_t kMaxDigits = 9;
-  if (value.empty() || value.size() > kMaxDigits || value.find_first_not_of("0123456789") != std::string::npos ||
-      (value.size() > 1 && value[0] == '0'))
-    refuse("not a descriptor number");
-  const int fd = std::stoi(value);
+  const std::optional<int> number = stateDescriptorNumber(value);
+  if (!number) refuse("not a descriptor number");
+  const int fd = *number;
 
   struct stat st {};
   if (::fstat(fd, &st) != 0) refuse(std::string("no such descriptor (") + std::strerror(errno) + ")");

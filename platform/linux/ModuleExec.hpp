@@ -2,6 +2,7 @@
 // Putting a main-menu module in the running program's place.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace herd {
@@ -23,6 +24,11 @@ int execModuleImage(const std::vector<std::uint8_t>& executable, const std::vect
 enum class ExecutableRoute { Memfd, TemporaryFile };
 int execModuleImage(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state,
                     ExecutableRoute route);
+
+// The descriptor named by the value of kInheritedStateVariable: a plain
+// decimal number of 1 to 9 digits, no sign, no blank, no leading zero;
+// nullopt for any other value.
+std::optional<int> stateDescriptorNumber(std::string_view value);
 
 // The state a front-end handed over: reads and closes the descriptor named by
 // the environment and removes the variable. nullopt when none is named;

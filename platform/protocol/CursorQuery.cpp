@@ -5,6 +5,12 @@
 #include "console/Cell.hpp"
 
 namespace herd {
+namespace {
+
+constexpr int kCursorVisibleMode = 25;
+constexpr int kAutoWrapMode = 7;
+
+}  // namespace
 
 bool CursorQuery::take(const InputEvent& event) {
   switch (event.type) {
@@ -17,6 +23,14 @@ bool CursorQuery::take(const InputEvent& event) {
     case InputEvent::Type::DeviceAttributes:
       attributesSeen_ = true;
       return true;
+    case InputEvent::Type::ModeReport: {
+      // 1 and 3: set; 2 and 4: reset; 0: the terminal does not know the mode.
+      const std::optional<bool> on =
+          event.setting == 0 ? std::nullopt : std::optional<bool>(event.setting == 1 || event.setting == 3);
+      if (event.mode == kCursorVisibleMode) found_.cursorVisible = on;
+      if (event.mode == kAutoWrapMode) found_.autoWrap = on;
+      return true;
+    }
     case InputEvent::Type::KeyPress:
       break;
   }

@@ -3,18 +3,22 @@
 // position report (ESC [ 6 n) is asked for with the device attributes query
 // (ESC [ c) right behind it as a sentinel. Every terminal answers the second;
 // one whose attributes answer comes without a position report will never
-// report, and is taken to stand at column 1 of its last row. This is the
-// pure part: it is told the decoder's events and says what they mean.
+// report, and is taken to stand at column 1 of its last row. Between them,
+// the mode queries (DECRQM) ask whether the cursor is visible and auto-wrap
+// on, so that the end gives them back as they were; a terminal that does
+// not answer them leaves them not known. This is the pure part: it is told
+// the decoder's events and says what they mean.
 #include <string_view>
 
 #include "platform/protocol/KeyDecoder.hpp"
+#include "platform/protocol/TerminalSequences.hpp"
 
 namespace herd {
 
 class CursorQuery {
  public:
-  // Both queries, sent together in one write.
-  static constexpr std::string_view kQueries = "\x1b[6n\x1b[c";
+  // The queries, sent together in one write, the sentinel last.
+  static constexpr std::string_view kQueries = "\x1b[6n\x1b[?25$p\x1b[?7$p\x1b[c";
   // How long the answers are waited for, in all.
   static constexpr int kAnswerTimeoutMs = 200;
 
@@ -34,11 +38,14 @@ class CursorQuery {
   // The position reported, or column 1 of the last row of a terminal of
   // `terminalRows` rows (the console has 25 at most) when none came.
   Position position(int terminalRows) const;
+  // The cursor's visibility and auto-wrap, where the terminal answered.
+  const FoundModes& foundModes() const { return found_; }
 
  private:
   bool reported_ = false;
   bool attributesSeen_ = false;
   Position reportedPosition_{1, 1};
+  FoundModes found_{};
 };
 
 }  // namespace herd

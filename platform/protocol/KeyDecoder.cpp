@@ -39,7 +39,8 @@
 //                                    cannot continue it, or by the timeout)
 //
 // While a cursor report is expected, ESC [ row ; column R is the report;
-// ESC [ ? ... c is always the answer to the device-attributes query.
+// ESC [ ? ... c is always the answer to the device-attributes query, and
+// ESC [ ? mode ; setting $ y the answer to a mode query.
 
 namespace herd {
 namespace {
@@ -267,6 +268,17 @@ void KeyDecoder::finishSequence() {
   } else if (finalByte == 'c' && !parameters.empty() && parameters.front() == '?') {
     event.type = InputEvent::Type::DeviceAttributes;
     event.key = Key{};
+  } else if (finalByte == 'y' && parameters.size() > 2 && parameters.front() == '?' && parameters.back() == '$') {
+    const std::string_view fields = parameters.substr(1, parameters.size() - 2);
+    const std::size_t separator = fields.find(';');
+    const std::optional<int> mode = positiveNumber(fields.substr(0, separator));
+    if (mode && separator != std::string_view::npos && fields.size() == separator + 2 && fields.back() >= '0' &&
+        fields.back() <= '4') {
+      event.type = InputEvent::Type::ModeReport;
+      event.key = Key{};
+      event.mode = *mode;
+      event.setting = fields.back() - '0';
+    }
   } else if (finalByte == 'R' && cursorReportExpected_) {
     std::size_t separator = parameters.find(';');
     std::optional<int> row = positiveNumber(parameters.substr(0, separator));

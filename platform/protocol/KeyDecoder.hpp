@@ -13,11 +13,13 @@ namespace herd {
 // What the decoder makes of the bytes: a key, or one of the terminal's
 // answers to the start-up queries.
 struct InputEvent {
-  enum class Type : std::uint8_t { KeyPress, CursorReport, DeviceAttributes };
+  enum class Type : std::uint8_t { KeyPress, CursorReport, DeviceAttributes, ModeReport };
   Type type = Type::KeyPress;
   Key key{};
-  int row = 0;     // CursorReport: from 1
-  int column = 0;  // CursorReport: from 1
+  int row = 0;      // CursorReport: from 1
+  int column = 0;   // CursorReport: from 1
+  int mode = 0;     // ModeReport: the private mode's number (25, 7)
+  int setting = 0;  // ModeReport: 0 not known, 1 set, 2 reset, 3 always set, 4 always reset
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 

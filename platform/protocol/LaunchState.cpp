@@ -9,10 +9,18 @@ namespace {
 
 // A version byte, the terminal flag, the four flag words, the line
 // discipline, the control characters and the two speed fields, each field as
-// it is (the speed setters would add flags of their own); words are little
+// it is (the speed setters would add flags of their own), then the cursor's
+// visibility and auto-wrap found (0 not known, 1 on, 2 off); words are little
 // endian, so the bytes mean the same to every program of this runtime.
-constexpr std::uint8_t kLaunchStateVersion = 1;
-constexpr std::size_t kEncodedSize = 1 + 1 + 4 * 4 + 1 + NCCS + 2 * 4;
+constexpr std::uint8_t kLaunchStateVersion = 2;
+constexpr std::size_t kEncodedSize = 1 + 1 + 4 * 4 + 1 + NCCS + 2 * 4 + 2;
+
+std::uint8_t foundByte(std::optional<bool> mode) { return !mode ? 0 : *mode ? 1 : 2; }
+
+std::optional<bool> foundMode(std::uint8_t byte) {
+  if (byte == 0) return std::nullopt;
+  return byte == 1;
+}
 
 constexpr std::size_t kWordBytes = 4;
 
@@ -40,11 +48,15 @@ std::vector<std::uint8_t> encodeLaunchState(const LaunchState& state) {
   out.insert(out.end(), std::begin(m.c_cc), std::end(m.c_cc));
   putWord(out, m.c_ispeed);
   putWord(out, m.c_ospeed);
+  out.push_back(foundByte(state.found.cursorVisible));
+  out.push_back(foundByte(state.found.autoWrap));
   return out;
 }
 
 std::optional<LaunchState> decodeLaunchState(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() != kEncodedSize || bytes[0] != kLaunchStateVersion || bytes[1] > 1) return std::nullopt;
+  if (bytes.size() != kEncodedSize || bytes[0] != kLaunchStateVersion || bytes[1] > 1 ||
+      bytes[kEncodedSize - 2] > 2 || bytes[kEncodedSize - 1] > 2)
+    return std::nullopt;
   LaunchState state;
   state.hadTerminal = bytes[1] == 1;
   std::size_t at = 2;
@@ -58,6 +70,8 @@ std::optional<LaunchState> decodeLaunchState(std::span<const std::uint8_t> bytes
   at += NCCS;
   m.c_ispeed = getWord(bytes, at);
   m.c_ospeed = getWord(bytes, at);
+  state.found.cursorVisible = foundMode(bytes[at++]);
+  state.found.autoWrap = foundMode(bytes[at]);
   return state;
 }
 

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/protocol/TerminalSequences.hpp"
+
 namespace herd {
 
 struct LaunchState {
@@ -15,6 +17,8 @@ struct LaunchState {
   // could be opened): there are no modes to give back.
   bool hadTerminal = false;
   termios modes{};
+  // The cursor's visibility and auto-wrap as the terminal answered.
+  FoundModes found{};
 };
 
 std::vector<std::uint8_t> encodeLaunchState(const LaunchState& state);
