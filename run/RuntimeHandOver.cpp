@@ -9,6 +9,8 @@
 namespace herd {
 
 void Runtime::handOver(Text moduleName, std::uint32_t position) {
+  // Memory that runs out from here is reported at this step (Runtime::run).
+  stepPosition_ = position;
   const std::unique_ptr<ModuleFileAccess> file = platform_.moduleFile();
   const HandOverLimits limits{memoryHeld_, coprocessorInUse_, identity_.compatibilityStamp};
   const std::string completedName = completeModuleName(moduleName);

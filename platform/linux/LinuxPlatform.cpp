@@ -1,8 +1,14 @@
 #include "platform/linux/LinuxPlatform.hpp"
 
 #include "platform/protocol/DisplayWriter.hpp"
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "platform/linux/EmergencyRestore.hpp"
 #include "platform/protocol/Glyphs.hpp"
+#include "platform/linux/Guardian.hpp"
 #include "platform/linux/KeyReader.hpp"
 #include "platform/linux/Locale.hpp"
 #include "platform/protocol/LaunchState.hpp"
@@ -16,18 +22,50 @@
 namespace herd {
 
 struct LinuxPlatform::Impl {
+  // First: the standard descriptors are open before anything else opens one.
   ProcessServices process;
   Signals signals;
   Terminal terminal;
   DisplayWriter writer{terminal, glyphSetForLocale()};
   KeyReader keys{terminal, signals, [this] { flush(); }};
+  Guardian guardian;
   LaunchState launch;
+  // The modes the console runs in, once the terminal is taken.
+  termios taken{};
   bool screenOpen = false;
+  // A module's own descriptor of the terminal from its first step until the
+  // screen is adopted, for the restore armed before the handed state is read.
+  int earlyFd = -1;
   // The start-up query was sent: its mode answers may still come in late.
   bool queried = false;
 
+  // A module takes over a terminal in the front-end's modes: from its first
+  // step, before the memory reservation and the state read, a fatal signal
+  // already gives the terminal back. The launch modes come with the state,
+  // and replace what is armed here when the screen is adopted. Until then a
+  // front-end's guardian puts them back once the process has ended (the
+  // modes must stay as the front-end set them for it to act); without one,
+  // line modes made from the present ones are the best there is.
+  void armBeforeTheStateIsRead() {
+    earlyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios now{};
+    if (earlyFd >= 0 && ::tcgetattr(earlyFd, &now) != 0) {
+      ::close(earlyFd);
+      earlyFd = -1;
+    }
+    if (earlyFd < 0) return;
+    const termios cooked = cookedModesFrom(now);
+    armEmergencyRestore(earlyFd, guardian.watching() ? nullptr : &cooked, &now,
+                        DisplayWriter::emergencyUndo(FoundModes{}));
+  }
+
+  // The repaints the signals asked for: after a resize, and after a stop
+  // (the shell may have drawn over the screen meanwhile, and the size may
+  // have changed): every cell is drawn again at the next flush.
   void applyResize() {
-    if (signals.takeResize()) writer.resize(terminal.size());
+    if (!screenOpen) return;
+    const bool takenAgain = signals.takeTakenAgain();
+    if (signals.takeResize() || takenAgain) writer.resize(terminal.size());
   }
   void flush() {
     applyResize();
@@ -43,20 +81,21 @@ struct LinuxPlatform::Impl {
     terminal.addUndo([this] { writer.endCursorHidden(); });
   }
 
-  void openTerminal(bool useTerminal) {
-    terminal.open(useTerminal);
-    screenOpen = true;
-  }
-
   // The first undo step gives back the modes of `launch`; until the end, a
-  // fatal signal gives them back too.
+  // fatal signal or a stop gives them back too, and the modes the terminal
+  // has now are the ones taken again after a stop. A failing tcsetattr at
+  // the end has no road left to report on, so the step does not look at it.
   void keepLaunchModes() {
     if (restoreModes()) terminal.addUndo([this] { terminal.setModes(launch.modes); });
     armRestore();
+    if (earlyFd >= 0) ::close(earlyFd);
+    earlyFd = -1;
   }
   bool restoreModes() const { return terminal.isTerminal() && launch.hadTerminal; }
   void armRestore() {
-    armEmergencyRestore(terminal.outputFd(), restoreModes() ? &launch.modes : nullptr,
+    const std::optional<termios> now = terminal.currentModes();
+    if (now) taken = *now;
+    armEmergencyRestore(terminal.outputFd(), restoreModes() ? &launch.modes : nullptr, now ? &taken : nullptr,
                         DisplayWriter::emergencyUndo(launch.found));
   }
   // What the mode queries found, as far as their answers have come.
@@ -68,7 +107,12 @@ struct LinuxPlatform::Impl {
   }
 };
 
-LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {}
+LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
+  // Only a module started by a hand-over has a front-end's guardian.
+  if (std::getenv(kInheritedStateVariable) == nullptr) return;
+  impl_->guardian.adoptFromEnvironment();
+  impl_->armBeforeTheStateIsRead();
+}
 
 LinuxPlatform::~LinuxPlatform() {
   if (impl_->screenOpen) closeScreen();
@@ -84,9 +128,9 @@ void LinuxPlatform::writeStandardOutput(Text text) { impl_->process.writeStandar
 
 void LinuxPlatform::writeStandardError(std::string_view text) { impl_->process.writeStandardError(text); }
 
-void LinuxPlatform::installHandlers(std::atomic<bool>& breakRequest) {
+int LinuxPlatform::installHandlers(std::atomic<bool>& breakRequest) {
   impl_->terminal.setBreakRequest(&breakRequest);
-  impl_->signals.install(breakRequest);
+  return impl_->signals.install(breakRequest);
 }
 
 void LinuxPlatform::removeHandlers() { impl_->signals.remove(); }
@@ -99,11 +143,26 @@ void LinuxPlatform::exitProcess(int code) { impl_->process.exitProcess(code); }
 
 ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   Impl& p = *impl_;
-  p.openTerminal(true);
+  ScreenGeometry geometry;
+  if ((geometry.error = p.terminal.open(true)) != 0) return geometry;
+  p.screenOpen = true;
   const std::optional<termios> found = p.terminal.currentModes();
   p.launch = LaunchState{found.has_value(), found.value_or(termios{})};
   p.keepLaunchModes();
-  if (found) p.terminal.setModes(rawModesFrom(*found));
+  if (found) {
+    if ((geometry.error = p.terminal.setModes(rawModesFrom(*found))) != 0) {
+      p.terminal.close();
+      disarmEmergencyRestore();
+      p.screenOpen = false;
+      return geometry;
+    }
+    p.armRestore();
+    // A guardian that cannot be had (no process or pipe left) leaves the
+    // run as safe as it was without one: it goes on. The modes the
+    // terminal's answers report come later; it gives back what most
+    // terminals start with.
+    p.guardian.start(p.terminal.outputFd(), p.launch.modes, p.taken, DisplayWriter::emergencyUndo(p.launch.found));
+  }
 
   const TerminalSize size = p.terminal.size();
   // Without a terminal nobody answers a query: a script's screen starts at
@@ -112,7 +171,6 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   p.writer.open(console, size, query ? CursorQuery::kQueries : std::string_view{});
   p.addWriterUndoSteps();
 
-  ScreenGeometry geometry;
   geometry.width = consoleWidthFor(size.columns);
   if (query) {
     const CursorQuery::Position at = p.keys.queryStartPosition(size.rows, true);
@@ -124,8 +182,8 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   return geometry;
 }
 
-void LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
-                                const KeyboardState& keys) {
+int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
+                               const KeyboardState& keys) {
   Impl& p = *impl_;
   nameProcessAfterModule();
   const std::optional<LaunchState> handed = decodeLaunchState(launchState);
@@ -134,7 +192,8 @@ void LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<st
   // ordinary line modes made from the present ones are, so the terminal is
   // never left raw, nor in modes a forged state chose.
   const bool useTerminal = !handed || handed->hadTerminal;
-  p.openTerminal(useTerminal);
+  if (const int error = p.terminal.open(useTerminal); error != 0) return error;
+  p.screenOpen = true;
   if (handed) p.launch = *handed;
   if (const std::optional<termios> now = p.terminal.currentModes()) {
     p.launch.hadTerminal = true;
@@ -146,6 +205,7 @@ void LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<st
   p.writer.adopt(console, p.terminal.size());
   p.addWriterUndoSteps();
   p.keys.adoptKeys(keys);
+  return 0;
 }
 
 void LinuxPlatform::giveBackRefusedTerminal() {
@@ -168,6 +228,7 @@ void LinuxPlatform::closeScreen() {
   p.writer.finish();
   p.terminal.close();
   disarmEmergencyRestore();
+  p.guardian.dismiss();
   p.screenOpen = false;
 }
 
@@ -185,7 +246,11 @@ std::optional<std::vector<std::uint8_t>> LinuxPlatform::takeInheritedState() {
 }
 
 std::uint16_t LinuxPlatform::execModule(ModuleFileAccess& file, const ModuleStart& start) {
-  return execModuleImage(file, start);
+  // The module's process is this one: the guardian watches it on.
+  impl_->guardian.handOn();
+  const std::uint16_t error = execModuleImage(file, start);
+  impl_->guardian.keep();
+  return error;
 }
 
 }  // namespace herd

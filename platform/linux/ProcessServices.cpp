@@ -1,5 +1,6 @@
 #include "platform/linux/ProcessServices.hpp"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
@@ -39,6 +40,20 @@ bool canMap(std::uint64_t size) {
 }
 
 }  // namespace
+
+ProcessServices::ProcessServices() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: the ones below it are open.
+    // When /dev/null cannot be opened the descriptor stays closed; nothing
+    // better is left to put there.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
 
 int majorVersionOf(std::string_view release) {
   int major = 0;

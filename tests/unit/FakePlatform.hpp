@@ -106,6 +106,8 @@ class FakePlatform final : public Platform, public Keyboard {
   int flushes = 0;
   int waits = 0;
   bool handlersInstalled = false;
+  // An errno value installHandlers returns instead of installing.
+  int handlersError = 0;
   bool breakSignalsHeld = false;
   // Whether the break signals were held when execModule was called.
   bool breakSignalsHeldAtExec = false;
@@ -127,28 +129,33 @@ class FakePlatform final : public Platform, public Keyboard {
   }
   void writeStandardOutput(Text text) override { standardOutput.append(text); }
   void writeStandardError(std::string_view text) override { standardError.append(text); }
-  void installHandlers(std::atomic<bool>& breakRequest) override {
+  int installHandlers(std::atomic<bool>& breakRequest) override {
+    if (handlersError != 0) return handlersError;
     breakRequest_ = &breakRequest;
     // A break signal held back across an exec arrives once handlers are in.
     if (breakPendingAtInstall) breakRequest.store(true);
     handlersInstalled = true;
+    return 0;
   }
   void removeHandlers() override { handlersInstalled = false; }
   void holdBreakSignals() override { breakSignalsHeld = true; }
   void releaseBreakSignals() override { breakSignalsHeld = false; }
   [[noreturn]] void exitProcess(int code) override { throw ProcessExit{code}; }
   ScreenGeometry openScreen(const TextConsole& c) override {
+    if (geometry.error != 0) return geometry;
     console = &c;
     screenOpen = true;
     return geometry;
   }
-  void adoptScreen(const TextConsole& c, const std::vector<std::uint8_t>& launchState,
-                   const KeyboardState& keys) override {
+  int adoptScreen(const TextConsole& c, const std::vector<std::uint8_t>& launchState,
+                  const KeyboardState& keys) override {
+    if (geometry.error != 0) return geometry.error;
     console = &c;
     screenOpen = true;
     screenAdopted = true;
     adoptedLaunchState = launchState;
     adoptedKeys = keys;
+    return 0;
   }
   Display& display() override { return recorder; }
   Keyboard& keyboard() override { return *this; }

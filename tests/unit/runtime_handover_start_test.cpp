@@ -231,15 +231,15 @@ class UnreadableStatePlatform final : public Platform {
   std::span<const char* const> environment() override { return fake_.environment(); }
   void writeStandardOutput(Text text) override { fake_.writeStandardOutput(text); }
   void writeStandardError(std::string_view text) override { fake_.writeStandardError(text); }
-  void installHandlers(std::atomic<bool>& breakRequest) override { fake_.installHandlers(breakRequest); }
+  int installHandlers(std::atomic<bool>& breakRequest) override { return fake_.installHandlers(breakRequest); }
   void removeHandlers() override { fake_.removeHandlers(); }
   void holdBreakSignals() override { fake_.holdBreakSignals(); }
   void releaseBreakSignals() override { fake_.releaseBreakSignals(); }
   [[noreturn]] void exitProcess(int code) override { fake_.exitProcess(code); }
   ScreenGeometry openScreen(const TextConsole& console) override { return fake_.openScreen(console); }
-  void adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
-                   const KeyboardState& keys) override {
-    fake_.adoptScreen(console, launchState, keys);
+  int adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
+                  const KeyboardState& keys) override {
+    return fake_.adoptScreen(console, launchState, keys);
   }
   Display& display() override { return fake_.display(); }
   Keyboard& keyboard() override { return fake_.keyboard(); }
