@@ -21,7 +21,7 @@ function(herd_front_end name)
   target_link_libraries(${name}_script PUBLIC herdrt PRIVATE herd_warnings)
 
   add_executable(${name} main.cpp)
-  target_link_libraries(${name} PRIVATE ${name}_script herd_warnings)
+  target_link_libraries(${name} PRIVATE ${name}_script herd_frontend herd_warnings)
   target_compile_definitions(${name} PRIVATE HERD_VERSION="${PROJECT_VERSION}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HERD_RUN_DIR})
   herd_static_program(${name})

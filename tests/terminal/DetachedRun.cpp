@@ -34,14 +34,24 @@ void closeIfOpen(int& fd) {
 DetachedRunResult runWithoutTerminal(const std::string& program, const std::vector<std::string>& arguments,
                                      const std::optional<std::string>& input, const std::string& locale,
                                      std::chrono::milliseconds bound) {
+  DetachedRunOptions options;
+  options.input = input;
+  options.locale = locale;
+  return runWithoutTerminal(program, arguments, options, bound);
+}
+
+DetachedRunResult runWithoutTerminal(const std::string& program, const std::vector<std::string>& arguments,
+                                     const DetachedRunOptions& options, std::chrono::milliseconds bound) {
+  const std::optional<std::string>& input = options.closeInput ? std::nullopt : options.input;
   std::array<int, 2> outputPipe{-1, -1};
   std::array<int, 2> inputPipe{-1, -1};
   if (pipe2(outputPipe.data(), O_CLOEXEC) != 0) fail("pipe2");
   if (input && pipe2(inputPipe.data(), O_CLOEXEC) != 0) fail("pipe2");
+  if (options.closeOutputReader) closeIfOpen(outputPipe[0]);
 
   std::vector<std::string> argumentStrings{program};
   argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> environmentStrings = programEnvironment(locale);
+  std::vector<std::string> environmentStrings = programEnvironment(options.locale, options.extraEnvironment);
   std::vector<char*> argv = nullTerminated(argumentStrings);
   std::vector<char*> envp = nullTerminated(environmentStrings);
 
@@ -50,8 +60,11 @@ DetachedRunResult runWithoutTerminal(const std::string& program, const std::vect
   if (pid == 0) {
     // A new session has no controlling terminal, so /dev/tty cannot be opened.
     setsid();
-    const int in = input ? inputPipe[0] : ::open("/dev/null", O_RDONLY);
-    inheritAs(in, STDIN_FILENO);
+    if (options.closeInput) {
+      ::close(STDIN_FILENO);
+    } else {
+      inheritAs(input ? inputPipe[0] : ::open("/dev/null", O_RDONLY), STDIN_FILENO);
+    }
     inheritAs(outputPipe[1], STDOUT_FILENO);
     inheritAs(outputPipe[1], STDERR_FILENO);
     for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);

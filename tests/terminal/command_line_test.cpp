@@ -17,16 +17,8 @@
 namespace herd::terminal {
 namespace {
 
-#ifdef HERD_PROGRAM_herdan
 const std::string kHerdan = HERD_PROGRAM_herdan;
-#else
-const std::string kHerdan;
-#endif
-#ifdef HERD_PROGRAM_herdnote
 const std::string kHerdnote = HERD_PROGRAM_herdnote;
-#else
-const std::string kHerdnote;
-#endif
 const std::string kModpack = HERD_PROGRAM_MODPACK;
 const std::string kModcheck = HERD_PROGRAM_MODCHECK;
 const std::string kVersion = HERD_PROJECT_VERSION;
@@ -47,12 +39,7 @@ std::string fileText(const std::filesystem::path& path) {
   return text.str();
 }
 
-class CommandLine : public TerminalTest, public ::testing::WithParamInterface<OptionCase> {
- protected:
-  void SetUp() override {
-    if (GetParam().program.empty()) GTEST_SKIP() << GetParam().name << ": the program is not part of this build";
-  }
-};
+class CommandLine : public TerminalTest, public ::testing::WithParamInterface<OptionCase> {};
 
 TEST_P(CommandLine, AnswersOnStandardOutputWithExitCode0) {
   const OptionCase& c = GetParam();
@@ -98,7 +85,6 @@ class IgnoredArguments : public TerminalTest, public ::testing::WithParamInterfa
 // prompt as without it, and the break key ends the run cleanly.
 TEST_P(IgnoredArguments, ThePagesFollow) {
   const OptionCase& c = GetParam();
-  if (c.program.empty()) GTEST_SKIP() << c.name << ": the program is not part of this build";
   launch(c.program, c.arguments);
   ASSERT_TRUE(waitShown(c.startsWith));
   ASSERT_TRUE(term().pump([&] { return term().cursorVisible(); })) << term().screenDump();

@@ -18,11 +18,7 @@
 namespace herd::terminal {
 namespace {
 
-#ifdef HERD_PROGRAM_herdan
 const std::string kHerdan = HERD_PROGRAM_herdan;
-#else
-const std::string kHerdan;
-#endif
 
 const std::string kUtf8Blocks = "\u2593\u2593\u2593";
 const std::string kCp437Blocks = "\xB2\xB2\xB2";
@@ -60,7 +56,6 @@ ScratchDirectory* LocaleGlyphs::locales_ = nullptr;
 
 TEST_P(LocaleGlyphs, PageOneShowsTheBlocksOfItsCharacterSet) {
   const LocaleCase& c = GetParam();
-  if (kHerdan.empty()) GTEST_SKIP() << "herdan is not part of this build";
   PtyOptions options;
   options.locale = c.locale;
   if (c.charmap != nullptr) {

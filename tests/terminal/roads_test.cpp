@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "terminal/DetachedRun.hpp"
 #include "terminal/PlayerTest.hpp"
 #include "terminal/ProgramEnvironment.hpp"
 #include "terminal/ScratchDirectory.hpp"
@@ -81,59 +82,6 @@ char processState(pid_t pid) {
   return end == std::string::npos || end + 2 >= line.size() ? '?' : line[end + 2];
 }
 
-// Runs `command` with no terminal: a session of its own, standard input
-// closed or /dev/null, standard output and error into a pipe that is read,
-// or whose reading end is closed before the program starts.
-std::optional<int> runDetached(const std::vector<std::string>& command, bool closeInput, bool closedOutput,
-                               const std::vector<std::string>& extraEnvironment) {
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
-  if (closedOutput) {
-    ::close(out[0]);
-    out[0] = -1;
-  }
-  std::vector<std::string> arguments = command;
-  std::vector<std::string> environment = programEnvironment("C.UTF-8", extraEnvironment);
-  std::vector<char*> argv = nullTerminated(arguments);
-  std::vector<char*> envp = nullTerminated(environment);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    inheritAs(out[1], STDOUT_FILENO);
-    inheritAs(out[1], STDERR_FILENO);
-    if (closeInput) {
-      ::close(STDIN_FILENO);
-    } else {
-      inheritAs(::open("/dev/null", O_RDONLY), STDIN_FILENO);
-    }
-    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  ::close(out[1]);
-  if (out[0] >= 0) fcntl(out[0], F_SETFL, O_NONBLOCK);
-  const auto deadline = Clock::now() + kDefaultBound;
-  std::optional<int> status;
-  while (!status && Clock::now() < deadline) {
-    char sink[4096];
-    while (out[0] >= 0 && ::read(out[0], sink, sizeof sink) > 0) {
-    }
-    int s = 0;
-    if (waitpid(pid, &s, WNOHANG) == pid)
-      status = s;
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (!status) {
-    ::kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  if (out[0] >= 0) ::close(out[0]);
-  return status;
-}
 
 class Roads : public PlayerTest, public ::testing::WithParamInterface<Road> {
  public:
@@ -259,11 +207,17 @@ std::optional<int> littleMemoryAtTheHandOver(Roads& t, const Road&) {
 }
 
 std::optional<int> closedStandardInput(Roads& t, const Road&) {
-  return runDetached({kConsolePlayer, "prompt"}, true, false, t.temporaryEnvironment());
+  DetachedRunOptions options;
+  options.closeInput = true;
+  options.extraEnvironment = t.temporaryEnvironment();
+  return runWithoutTerminal(kConsolePlayer, {"prompt"}, options, kDefaultBound).status;
 }
 
 std::optional<int> outputIntoAClosedPipe(Roads& t, const Road&) {
-  return runDetached({kConsolePlayer, "glyphs"}, false, true, t.temporaryEnvironment());
+  DetachedRunOptions options;
+  options.closeOutputReader = true;
+  options.extraEnvironment = t.temporaryEnvironment();
+  return runWithoutTerminal(kConsolePlayer, {"glyphs"}, options, kDefaultBound).status;
 }
 
 std::vector<Road> roads() {
