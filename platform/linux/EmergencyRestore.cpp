@@ -13,9 +13,15 @@ namespace {
 
 constexpr std::array<int, 5> kFatalSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// The display writer's undo bytes, copied in before the handlers are armed.
-std::array<char, 64> undoBytes{};
-std::size_t undoLength = 0;
+// The display writer's undo bytes, in two buffers: a new set is copied into
+// the one the handler does not read, then `current` names it, so a signal
+// that comes during the copy writes the previous set whole.
+struct UndoBytes {
+  std::array<char, 64> bytes{};
+  std::size_t length = 0;
+};
+std::array<UndoBytes, 2> undoSets{};
+std::atomic<std::size_t> current{0};
 
 // What the handler needs, set before the handlers are installed; the
 // handler reads them only while `armed` is true.
@@ -26,11 +32,13 @@ std::atomic<bool> armed{false};
 std::array<struct sigaction, kFatalSignals.size()> previousActions{};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
+static_assert(std::atomic<std::size_t>::is_always_lock_free, "read from a signal handler");
 
 void onFatalSignal(int signal, siginfo_t* info, void*) {
   if (armed.exchange(false)) {
     // Nothing can be done about a failing write here; the modes come next.
-    [[maybe_unused]] const ssize_t written = ::write(restoreFd, undoBytes.data(), undoLength);
+    const UndoBytes& undo = undoSets[current.load()];
+    [[maybe_unused]] const ssize_t written = ::write(restoreFd, undo.bytes.data(), undo.length);
     if (restoreModes) ::tcsetattr(restoreFd, TCSANOW, &launchModes);
   }
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
@@ -46,8 +54,7 @@ void onFatalSignal(int signal, siginfo_t* info, void*) {
 void armEmergencyRestore(int fd, const termios* launch, std::string_view undo) {
   disarmEmergencyRestore();
   restoreFd = fd;
-  undoLength = std::min(undo.size(), undoBytes.size());
-  std::copy_n(undo.data(), undoLength, undoBytes.data());
+  updateEmergencyUndo(undo);
   restoreModes = launch != nullptr;
   if (launch != nullptr) launchModes = *launch;
   struct sigaction action {};
@@ -57,6 +64,14 @@ void armEmergencyRestore(int fd, const termios* launch, std::string_view undo) {
   action.sa_flags = SA_SIGINFO | SA_NODEFER;
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i) ::sigaction(kFatalSignals[i], &action, &previousActions[i]);
   armed.store(true);
+}
+
+void updateEmergencyUndo(std::string_view undo) {
+  const std::size_t next = 1 - current.load();
+  UndoBytes& set = undoSets[next];
+  set.length = std::min(undo.size(), set.bytes.size());
+  std::copy_n(undo.data(), set.length, set.bytes.data());
+  current.store(next);
 }
 
 void disarmEmergencyRestore() {

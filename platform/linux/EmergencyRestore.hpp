@@ -14,6 +14,9 @@ namespace herd {
 // undo the console's terminal changes, at most 64) to `fd` and, when
 // `launch` is given, restores those modes.
 void armEmergencyRestore(int fd, const termios* launch, std::string_view undo);
+// The undo bytes from now on, for a handler armed or not: the writer's end
+// depends on what it has drawn. Cheap, and safe while a signal may come.
+void updateEmergencyUndo(std::string_view undo);
 // The orderly end has restored the terminal: the fatal-signal actions found
 // before arming are put back.
 void disarmEmergencyRestore();

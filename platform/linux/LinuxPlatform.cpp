@@ -1,11 +1,16 @@
 #include "platform/linux/LinuxPlatform.hpp"
 
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
 #include "platform/protocol/DisplayWriter.hpp"
 #include "platform/linux/EmergencyRestore.hpp"
 #include "platform/protocol/Glyphs.hpp"
 #include "platform/linux/KeyReader.hpp"
 #include "platform/linux/Locale.hpp"
 #include "platform/protocol/LaunchState.hpp"
+#include "platform/protocol/PlainTextWriter.hpp"
 #include "platform/linux/ModuleExec.hpp"
 #include "platform/linux/ModuleFile.hpp"
 #include "platform/linux/ProcessServices.hpp"
@@ -14,12 +19,47 @@
 #include "platform/protocol/TerminalModes.hpp"
 
 namespace herd {
+namespace {
+
+// A terminal that says it cannot address its cursor.
+bool dumbTerminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term) == "dumb";
+}
+
+// The console is made before the terminal is opened: its display passes each
+// event on to the writer that the terminal, once open, calls for.
+class ChosenDisplay final : public Display {
+ public:
+  ChosenDisplay(Display& writer, Display& plainWriter, const bool& plain)
+      : writer_(writer), plainWriter_(plainWriter), plain_(plain) {}
+  void scrolled(std::uint8_t attribute) override { chosen().scrolled(attribute); }
+  void cleared(std::uint8_t attribute) override { chosen().cleared(attribute); }
+  void tone() override { chosen().tone(); }
+  void stored(int row, int column, int count) override { chosen().stored(row, column, count); }
+
+ private:
+  Display& chosen() { return plain_ ? plainWriter_ : writer_; }
+  Display& writer_;
+  Display& plainWriter_;
+  const bool& plain_;
+};
+
+}  // namespace
 
 struct LinuxPlatform::Impl {
   ProcessServices process;
   Signals signals;
   Terminal terminal;
   DisplayWriter writer{terminal, glyphSetForLocale()};
+  // The plain text stream, instead of the writer, on a dumb terminal and
+  // with no terminal at all.
+  PlainTextWriter plainWriter{terminal, glyphSetForLocale()};
+  bool plain = false;
+  ChosenDisplay display{writer, plainWriter, plain};
+  // The fatal-signal road's bytes as last armed.
+  std::string emergencyUndo;
+  int armedEndRow = -1;
   KeyReader keys{terminal, signals, [this] { flush(); }};
   LaunchState launch;
   bool screenOpen = false;
@@ -30,22 +70,32 @@ struct LinuxPlatform::Impl {
     if (signals.takeResize()) writer.resize(terminal.size());
   }
   void flush() {
-    applyResize();
-    writer.flush();
-  }
-
-  // The undo steps of the writer's changes, after the modes' own step, so
-  // they run first at the end: cursor shown, scroll region reset and the
-  // cursor placed again, auto-wrap on, then the modes.
-  void addWriterUndoSteps() {
-    terminal.addUndo([this] { writer.endAutoWrapOff(); });
-    terminal.addUndo([this] { writer.endScrollRegion(); });
-    terminal.addUndo([this] { writer.endCursorHidden(); });
+    if (plain) {
+      plainWriter.flush();
+    } else {
+      applyResize();
+      writer.flush();
+    }
+    updateEmergencyUndo();
   }
 
   void openTerminal(bool useTerminal) {
     terminal.open(useTerminal);
+    plain = !terminal.isTerminal() || dumbTerminal();
     screenOpen = true;
+  }
+  // A terminal in raw mode returns to column 1 only on a carriage return.
+  std::string_view plainLineEnd() const { return terminal.isTerminal() ? "\r\n" : "\n"; }
+
+  // The undo steps of the writer's changes, after the modes' own step, so
+  // they run first at the end: cursor shown, scroll region reset and the
+  // cursor placed again, auto-wrap on, then the modes. The plain stream
+  // changes nothing: its fresh line comes with its last flush.
+  void addWriterUndoSteps() {
+    if (plain) return;
+    terminal.addUndo([this] { writer.endAutoWrapOff(); });
+    terminal.addUndo([this] { writer.endScrollRegion(); });
+    terminal.addUndo([this] { writer.endCursorHidden(); });
   }
 
   // The first undo step gives back the modes of `launch`; until the end, a
@@ -56,8 +106,18 @@ struct LinuxPlatform::Impl {
   }
   bool restoreModes() const { return terminal.isTerminal() && launch.hadTerminal; }
   void armRestore() {
-    armEmergencyRestore(terminal.outputFd(), restoreModes() ? &launch.modes : nullptr,
-                        DisplayWriter::emergencyUndo(launch.found));
+    emergencyUndo = currentEmergencyUndo();
+    armEmergencyRestore(terminal.outputFd(), restoreModes() ? &launch.modes : nullptr, emergencyUndo);
+  }
+  std::string currentEmergencyUndo() const { return plain ? plainWriter.emergencyUndo() : writer.emergencyUndo(); }
+  // The end the fatal-signal road writes follows what the flushes drew.
+  void updateEmergencyUndo() {
+    if (!plain && writer.endRow() == armedEndRow) return;
+    armedEndRow = writer.endRow();
+    std::string undo = currentEmergencyUndo();
+    if (undo == emergencyUndo) return;
+    emergencyUndo = std::move(undo);
+    herd::updateEmergencyUndo(emergencyUndo);
   }
   // What the mode queries found, as far as their answers have come.
   void takeFoundModes() {
@@ -106,10 +166,13 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   if (found) p.terminal.setModes(rawModesFrom(*found));
 
   const TerminalSize size = p.terminal.size();
-  // Without a terminal nobody answers a query: a script's screen starts at
-  // the top-left corner.
-  const bool query = p.terminal.isTerminal();
-  p.writer.open(console, size, query ? CursorQuery::kQueries : std::string_view{});
+  // Without a terminal nobody answers a query, and a dumb terminal is sent
+  // no escape sequence: their screen starts at the top-left corner.
+  const bool query = !p.plain;
+  if (p.plain)
+    p.plainWriter.open(console, p.plainLineEnd());
+  else
+    p.writer.open(console, size, CursorQuery::kQueries);
   p.addWriterUndoSteps();
 
   ScreenGeometry geometry;
@@ -121,6 +184,7 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
     p.queried = true;
     p.takeFoundModes();
   }
+  p.updateEmergencyUndo();
   return geometry;
 }
 
@@ -141,13 +205,18 @@ void LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<st
   }
   p.keepLaunchModes();
 
-  p.writer.setFoundModes(p.launch.found);
-  p.writer.adopt(console, p.terminal.size());
+  if (p.plain) {
+    p.plainWriter.adopt(console, p.plainLineEnd());
+  } else {
+    p.writer.setFoundModes(p.launch.found);
+    p.writer.adopt(console, p.terminal.size());
+  }
   p.addWriterUndoSteps();
+  p.updateEmergencyUndo();
   p.keys.adoptKeys(keys);
 }
 
-Display& LinuxPlatform::display() { return impl_->writer; }
+Display& LinuxPlatform::display() { return impl_->display; }
 
 Keyboard& LinuxPlatform::keyboard() { return impl_->keys; }
 
@@ -158,7 +227,10 @@ void LinuxPlatform::closeScreen() {
   if (!p.screenOpen) return;
   p.applyResize();
   p.takeFoundModes();
-  p.writer.finish();
+  if (p.plain)
+    p.plainWriter.finish();
+  else
+    p.writer.finish();
   p.terminal.close();
   disarmEmergencyRestore();
   p.screenOpen = false;

@@ -23,7 +23,6 @@
 //   ESC [ r              the region reset (it homes the cursor)
 //   LF..., ESC M...      a view of a short terminal moved down or up: line
 //                        feeds at its last row, reverse index at its first
-//   ESC 7, ESC 8         the cursor saved and put back, on the fatal-signal road
 //   BEL                  the tone of control byte 7
 // Glyphs go out as UTF-8, as the byte itself, or as an ASCII stand-in.
 #include "platform/protocol/DisplayWriter.hpp"
@@ -93,6 +92,7 @@ void DisplayWriter::open(const TextConsole& console, TerminalSize size, std::str
   buffer_.append(queries);
   buffer_.append(kAutoWrapOff);
   buffer_.append(kCursorHidden);
+  endRow_ = lowestDrawnRow();
   send();
 }
 
@@ -103,6 +103,7 @@ void DisplayWriter::adopt(const TextConsole& console, TerminalSize size) {
   // Which rows a short terminal's view shows depends on how the front-end
   // got there: they are drawn again.
   if (followsCursor()) repaintPending_ = true;
+  endRow_ = lowestDrawnRow();
 }
 
 void DisplayWriter::resize(TerminalSize size) {
@@ -429,6 +430,9 @@ void DisplayWriter::flush() {
   if (shown || buffer_.size() != before) placeCursor();
   if (cursorVisible_ != shown) buffer_.append(shown ? kCursorShown : kCursorHidden);
   cursorVisible_ = shown;
+  // What the terminal shows changed only when bytes go out; the scan for the
+  // lowest row drawn is left out of the flushes that send nothing.
+  if (!buffer_.empty()) endRow_ = lowestDrawnRow();
   send();
 }
 
@@ -478,14 +482,19 @@ void DisplayWriter::endCursorHidden() {
   send();
 }
 
-std::string DisplayWriter::emergencyUndo(const FoundModes& found) {
+std::string DisplayWriter::emergencyUndo() const {
+  if (console_ == nullptr) return {};
   std::string bytes(kDefaultColours);
-  bytes.append(found.cursorVisible.value_or(true) ? kCursorShown : kCursorHidden);
-  bytes.append(kSaveCursor);
+  bytes.append(found_.cursorVisible.value_or(true) ? kCursorShown : kCursorHidden);
+  // The same end as endScrollRegion's, from the rows the last flush drew.
   bytes.append(kScrollRegionReset);
-  bytes.append(kRestoreCursor);
-  bytes.append("\r\n");
-  if (found.autoWrap.value_or(true)) bytes.append(kAutoWrapOn);
+  if (endRow_ > 0) {
+    bytes.append("\x1b[");
+    if (endRow_ > 1) appendNumber(bytes, endRow_);
+    bytes += 'H';
+    bytes += kLineFeed;
+  }
+  if (found_.autoWrap.value_or(true)) bytes.append(kAutoWrapOn);
   return bytes;
 }
 
