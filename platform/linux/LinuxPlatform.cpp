@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxPlatform.hpp"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,7 +60,9 @@ struct LinuxPlatform::Impl {
   ChosenDisplay display{writer, plainWriter, plain};
   // The fatal-signal road's bytes as last armed.
   std::string emergencyUndo;
-  int armedEndRow = -1;
+  // The writer's end row those bytes were made from; nullopt: made before
+  // the writer knew its console, or not known.
+  std::optional<int> armedEndRow;
   KeyReader keys{terminal, signals, [this] { flush(); }};
   LaunchState launch;
   bool screenOpen = false;
@@ -107,6 +110,7 @@ struct LinuxPlatform::Impl {
   bool restoreModes() const { return terminal.isTerminal() && launch.hadTerminal; }
   void armRestore() {
     emergencyUndo = currentEmergencyUndo();
+    armedEndRow.reset();
     armEmergencyRestore(terminal.outputFd(), restoreModes() ? &launch.modes : nullptr, emergencyUndo);
   }
   std::string currentEmergencyUndo() const { return plain ? plainWriter.emergencyUndo() : writer.emergencyUndo(); }

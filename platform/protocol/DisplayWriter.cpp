@@ -92,7 +92,7 @@ void DisplayWriter::open(const TextConsole& console, TerminalSize size, std::str
   buffer_.append(queries);
   buffer_.append(kAutoWrapOff);
   buffer_.append(kCursorHidden);
-  endRow_ = lowestDrawnRow();
+  endRow_ = kNothingDrawn;
   send();
 }
 
@@ -486,8 +486,9 @@ std::string DisplayWriter::emergencyUndo() const {
   if (console_ == nullptr) return {};
   std::string bytes(kDefaultColours);
   bytes.append(found_.cursorVisible.value_or(true) ? kCursorShown : kCursorHidden);
-  // The same end as endScrollRegion's, from the rows the last flush drew.
-  bytes.append(kScrollRegionReset);
+  // The same end as endScrollRegion's, from the rows the last flush drew;
+  // before the first, the cursor stands where the shell left it.
+  if (endRow_ != kNothingDrawn) bytes.append(kScrollRegionReset);
   if (endRow_ > 0) {
     bytes.append("\x1b[");
     if (endRow_ > 1) appendNumber(bytes, endRow_);

@@ -52,6 +52,7 @@ class DisplayWriter final : public Display {
   // The terminal row the end's line feed starts from (0: none), as of the
   // last flush that sent anything; emergencyUndo changes with it.
   int endRow() const { return endRow_; }
+  static constexpr int kNothingDrawn = -1;
 
   // Display
   void scrolled(std::uint8_t attribute) override;

@@ -470,6 +470,32 @@ TEST_F(DisplayWriterTest, FinishPlacesTheCursorAndGivesBackTheDefaultColours) {
   EXPECT_EQ(output.take(), "\x1b[?25h\x1b[r\x1b[3H\n\x1b[?7h");
 }
 
+// The fatal-signal road writes bytes made before the signal: after each
+// flush they end where the orderly end would, below the lowest row drawn.
+TEST_F(DisplayWriterTest, TheFatalSignalRoadEndsWhereTheOrderlyEndWould) {
+  openOn({25, 80}, 3, 1);
+  // Nothing drawn yet: the cursor stays where the shell left it.
+  EXPECT_EQ(writer.emergencyUndo(), "\x1b[0m\x1b[?25h\x1b[?7h");
+  writer.setFoundModes({.cursorVisible = true, .autoWrap = false});
+  console.writeText("drawn on rows 3 and 4");
+  console.endLine();
+  console.writeText("x");
+  console.setCursorShown(true);
+  flush();
+  console.setCursorShown(false);
+  console.writeText("y");
+  console.moveToColumn(1);
+  flush();
+  const std::string emergency = writer.emergencyUndo();
+  writer.finish();
+  output.take();
+  writer.endCursorHidden();
+  writer.endScrollRegion();
+  writer.endAutoWrapOff();
+  EXPECT_EQ(emergency, "\x1b[0m" + output.take());
+  EXPECT_EQ(emergency, "\x1b[0m\x1b[?25h\x1b[r\x1b[4H\n");
+}
+
 class SmallTerminal : public DisplayWriterTest {
  protected:
   void SetUp() override {
