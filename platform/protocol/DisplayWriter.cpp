@@ -412,8 +412,10 @@ DisplayWriter::Position DisplayWriter::cursorTarget() const {
 }
 
 // The cursor stands where the console says also while it is hidden, after
-// every flush that drew, so that a module handed the terminal writes plain
-// text where the console's cursor is.
+// every flush that drew or once the writer has moved it (a line end moves
+// the console's cursor without drawing), so that a module handed the
+// terminal writes plain text where the console's cursor is. Until then it
+// stands where the console opened.
 void DisplayWriter::placeCursor() {
   const Position target = cursorTarget();
   moveTo(target.row, target.column);
@@ -427,7 +429,7 @@ void DisplayWriter::flush() {
   const std::size_t before = buffer_.size();
   drawChangedCells();
   const bool shown = console_->cursorShown();
-  if (shown || buffer_.size() != before) placeCursor();
+  if (shown || buffer_.size() != before || terminalRow_) placeCursor();
   if (cursorVisible_ != shown) buffer_.append(shown ? kCursorShown : kCursorHidden);
   cursorVisible_ = shown;
   // What the terminal shows changed only when bytes go out; the scan for the

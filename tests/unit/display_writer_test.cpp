@@ -330,7 +330,9 @@ TEST_F(DisplayWriterTest, AScrollIsSentAsAScrollAndMovedRowsAreNotSentAgain) {
   }
   flush();
   console.endLine();  // from row 24: the window scrolls
-  EXPECT_EQ(flush(), "\x1b[1;24r\x1b[24H\n\x1b[r");
+  // The region reset homes the cursor: the hidden cursor goes back to the
+  // console's, at the start of row 24.
+  EXPECT_EQ(flush(), "\x1b[1;24r\x1b[24H\n\x1b[r\x1b[24H");
   expectTerminalShowsConsole(25);
   EXPECT_EQ(terminal.row(1).substr(0, 5), "row 2");
 }
