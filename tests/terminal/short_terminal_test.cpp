@@ -3,7 +3,12 @@
 // waits in view with the cursor right after it, each row shown reads as the
 // page table gives it, the error report of a reply that does not convert is
 // on the terminal, and the shell's next line starts at column 1 below it.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -117,6 +122,75 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortCase{"herdnote_20Rows", kHerdnote, expected::herdnotePages, 20, "Error 6  at pgm-ctr: 677", 21},
                       ShortCase{"herdnote_10Rows", kHerdnote, expected::herdnotePages, 10, "Error 6  at pgm-ctr: 677", 21}),
     CaseName());
+
+struct NarrowCase {
+  const char* name;
+  friend void PrintTo(const NarrowCase& c, std::ostream* out) { *out << c.name; }
+  const std::string& program;
+  std::size_t pages;
+};
+
+// A prompt waits on `terminal`: its cursor row holds "Key ENTER to ..."
+// ending right before the cursor, on a screen other than `before`.
+bool promptWaits(const PtyHarness& terminal, const std::vector<std::string>& before) {
+  const ScreenPosition cursor = terminal.cursor();
+  const std::string row = std::string(withoutTrailingBlanks(terminal.row(cursor.row)));
+  return terminal.screen() != before && row.find("Key ENTER to ") != std::string::npos &&
+         static_cast<int>(row.size()) == cursor.column - 1;
+}
+
+// `view` shows the rows of `tall` around its cursor, the cursor among them.
+bool showsTheRowsAroundTheCursor(const PtyHarness& view, const PtyHarness& tall) {
+  const ScreenPosition cursor = tall.cursor();
+  const int top = std::max(1, cursor.row - view.rows() + 1);
+  if (view.cursor() != ScreenPosition{cursor.row - top + 1, cursor.column}) return false;
+  for (int t = 1; t <= view.rows(); ++t)
+    if (view.row(t) != tall.row(t + top - 1)) return false;
+  return true;
+}
+
+class NarrowShortTerminal : public ::testing::TestWithParam<NarrowCase> {};
+
+// On 60 columns the console is 40 wide and the pages wrap as they do there:
+// 10 rows show what 25 rows of the same width show around the cursor.
+TEST_P(NarrowShortTerminal, ShowsWhatATallTerminalShowsAroundTheCursor) {
+  ScratchDirectory empty;
+  PtyOptions options;
+  options.columns = 60;
+  options.workingDirectory = empty.path().string();
+  PtyHarness tall(options);
+  options.rows = 10;
+  PtyHarness view(options);
+  tall.start(GetParam().program);
+  view.start(GetParam().program);
+  std::vector<std::string> before;
+  for (std::size_t page = 1; page <= GetParam().pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    // Both are read in turn until both wait at the page's prompt.
+    const auto bothWait = [&] { return promptWaits(tall, before) && showsTheRowsAroundTheCursor(view, tall); };
+    const auto deadline = std::chrono::steady_clock::now() + kDefaultBound;
+    while (!bothWait() && std::chrono::steady_clock::now() < deadline) {
+      tall.pump(bothWait, 20ms);
+      view.pump(bothWait, 20ms);
+    }
+    ASSERT_TRUE(bothWait()) << "10 rows:\n" << view.screenDump() << "25 rows:\n" << tall.screenDump();
+    before = tall.screen();
+    tall.writeKeys("\r");
+    view.writeKeys("\r");
+  }
+  EXPECT_TRUE(tall.waitExit().has_value());
+  const std::optional<int> status = view.waitExit();
+  ASSERT_TRUE(status.has_value()) << view.screenDump();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
+  // The last rows of both, and the shell's next line at column 1 below them.
+  for (int t = 1; t <= view.rows(); ++t)
+    EXPECT_EQ(view.row(t), tall.row(t + tall.rows() - view.rows())) << "row " << t << "\n" << view.screenDump();
+  EXPECT_EQ(view.cursor(), (ScreenPosition{view.rows(), 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, NarrowShortTerminal,
+                         ::testing::Values(NarrowCase{"herdan", kHerdan, 3}, NarrowCase{"herdnote", kHerdnote, 4}),
+                         CaseName());
 
 }  // namespace
 }  // namespace herd::terminal
