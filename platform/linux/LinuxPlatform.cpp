@@ -73,12 +73,11 @@ struct LinuxPlatform::Impl {
     if (signals.takeResize()) writer.resize(terminal.size());
   }
   void flush() {
-    if (plain) {
+    applyResize();
+    if (plain)
       plainWriter.flush();
-    } else {
-      applyResize();
+    else
       writer.flush();
-    }
     updateEmergencyUndo();
   }
 

@@ -72,8 +72,9 @@ void PlainTextWriter::writeCells(int row, int from, int to) {
 
 void PlainTextWriter::flush() {
   if (console_ == nullptr) return;
-  if (!console_->deferredScroll() && console_->row() == row_ && console_->column() != column_)
-    advanceTo(row_, console_->column());
+  const int row = console_->row();
+  const int column = console_->column();
+  if (!console_->deferredScroll() && (row > row_ || (row == row_ && column != column_))) advanceTo(row, column);
   send();
 }
 

@@ -31,9 +31,10 @@ class PlainTextWriter final : public Display {
   void tone() override;
   void stored(int row, int column, int count) override;
 
-  // Sends what was written since the last flush. When the console's cursor
-  // stands on the stream's line, the stream is brought to it, so a typed
-  // reply is echoed where the console puts it.
+  // Sends what was written since the last flush, the stream brought to the
+  // console's cursor when that stands on the stream's line or below it: a
+  // typed reply is echoed where the console puts it, and a module handed the
+  // terminal goes on where the console's cursor is.
   void flush();
   // The last flush of a run, then a line end unless the stream's line is
   // empty, so the shell's next output starts on a fresh line.

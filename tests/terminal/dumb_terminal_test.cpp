@@ -2,7 +2,8 @@
 // plain text (the no-terminal road's stream, with CR LF line ends, as the
 // terminal is in raw mode), never an escape sequence. The keys are still
 // read in raw mode: a reply is echoed as typed, Backspace erases, Enter
-// ends it, and the terminal's modes come back at the end.
+// ends it, and the terminal's modes come back at the end. A module handed
+// the terminal goes on with the stream.
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
@@ -61,6 +62,25 @@ TEST_F(DumbTerminal, AReplyIsEchoedAndEditedAsTyped) {
   // The shell's next line starts in column 1 below the reply's line.
   awaitScreen({"$ run", P + "13", "reply 13"}, {4, 1});
   expectPlainStream(term().output());
+}
+
+// The module the front-end hands over to goes on with the line below the
+// front-end's last one.
+TEST_F(DumbTerminal, AModuleHandedTheTerminalGoesOnBelow) {
+  PtyOptions options = dumbTerminal();
+  options.workingDirectory = HERD_RUN_DIRECTORY;
+  play({"handover", "HRDN40MM.XMN"}, options);
+  ASSERT_TRUE(term().pump([&] { return term().screenShows(P); })) << term().screenDump();
+  term().writeKeys("1\r");
+  ASSERT_TRUE(waitShown("Key ENTER to end the demo"));
+  term().writeKeys("\r");
+  ASSERT_TRUE(expectCleanEnd());
+  expectPlainStream(term().output());
+  const std::vector<std::string> lines = streamLines(term().output());
+  ASSERT_GE(lines.size(), 5u) << term().output();
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+            (std::vector<std::string>{P + "1", "reply 1", "Demo main menu: took over the screen",
+                                      "Module file: HRDN40MM.XMN", "Process id: " + std::to_string(term().pid())}));
 }
 
 struct FrontEnd {

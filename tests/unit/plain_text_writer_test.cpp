@@ -135,5 +135,27 @@ TEST(PlainStreamOnATerminal, EndsEveryLineWithCarriageReturnAndLineFeed) {
   EXPECT_EQ(writer.emergencyUndo(), "");
 }
 
+// A front-end's last flush leaves the stream at its console's cursor, where
+// the module's writer, adopting the console, goes on.
+TEST(PlainStreamHandOver, TheModuleGoesOnAtTheConsolesCursor) {
+  RecordingOutput output;
+  QuietHooks hooks;
+  PlainTextWriter frontEnd{output, GlyphSet::Utf8};
+  TextConsole console{frontEnd, hooks};
+  console.open(80, 1, 1, AdapterSettings{});
+  frontEnd.open(console, "\n");
+  console.writeText("prompt");
+  console.endLine();
+  frontEnd.flush();
+  EXPECT_EQ(output.written, "prompt\n");
+  PlainTextWriter module{output, GlyphSet::Utf8};
+  TextConsole moduleConsole{module, hooks};
+  moduleConsole.adopt(console.state(), AdapterSettings{});
+  module.adopt(moduleConsole, "\n");
+  moduleConsole.writeText("module");
+  module.finish();
+  EXPECT_EQ(output.written, "prompt\nmodule\n");
+}
+
 }  // namespace
 }  // namespace herd
