@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
   }
   herd::LinuxPlatform platform;
   herd::Runtime runtime(platform, herd::ProgramIdentity{});
-  runtime.startUp();
-  herd::PageRunner(runtime).run(herd::herdnote::script());
+  runtime.run([&] {
+    runtime.startUp();
+    herd::PageRunner(runtime).run(herd::herdnote::script());
+  });
 }

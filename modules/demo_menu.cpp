@@ -31,30 +31,31 @@ void writeLine(herd::TextConsole& console, herd::Text text) {
 int main() {
   herd::LinuxPlatform platform;
   herd::Runtime runtime(platform, herd::ProgramIdentity{});
-  runtime.startUp();
-  runtime.programStart();
+  runtime.run([&] {
+    runtime.startUp();
+    runtime.programStart();
 
-  herd::TextConsole& console = runtime.console();
-  writeLine(console, kTookOver);
-  // The packer stores the module's own file name as its constants part.
-  const auto& constants = runtime.moduleParts().constants;
-  const std::string moduleFile(constants.begin(), constants.end());
-  console.writeText(kModuleFile);
-  writeLine(console, moduleFile.empty() ? kRunDirectly : herd::Text(moduleFile));
-  std::string processLine(kProcessId);
-  processLine += std::to_string(::getpid());
-  writeLine(console, processLine);
-  // Each code a text of its own, so a long list wraps between codes.
-  console.writeText(kKeysTypedAhead);
-  const auto& keys = runtime.inheritedKeys().keys;
-  if (keys.empty()) console.writeText(kNoKeys);
-  for (const herd::Key& key : keys) {
-    std::string code(" ");
-    code += std::to_string(key.code);
-    console.writeText(code);
-  }
-  console.endLine();
+    herd::TextConsole& console = runtime.console();
+    writeLine(console, kTookOver);
+    // The packer stores the module's own file name as its constants part.
+    const auto& constants = runtime.moduleParts().constants;
+    const std::string moduleFile(constants.begin(), constants.end());
+    console.writeText(kModuleFile);
+    writeLine(console, moduleFile.empty() ? kRunDirectly : herd::Text(moduleFile));
+    std::string processLine(kProcessId);
+    processLine += std::to_string(::getpid());
+    writeLine(console, processLine);
+    // Each code a text of its own, so a long list wraps between codes.
+    console.writeText(kKeysTypedAhead);
+    const auto& keys = runtime.inheritedKeys().keys;
+    if (keys.empty()) console.writeText(kNoKeys);
+    for (const herd::Key& key : keys) {
+      std::string code(" ");
+      code += std::to_string(key.code);
+      console.writeText(code);
+    }
+    console.endLine();
 
-  runtime.prompt().run(kPromptText, kPromptPositions);
-  runtime.programEnd();
+    runtime.prompt().run(kPromptText, kPromptPositions);
+  });
 }

@@ -1,8 +1,10 @@
-// herd-modcheck FILE: prints a module file's header fields and what the
-// hand-over would decide for it, with the same loader the front-ends run:
-// "ok", or "error N: <reason>". The name is completed as the hand-over
-// completes it; the checks are made as a program holding the memory a
-// front-end takes, with the coprocessor in use unless "87" says no.
+// herd-modcheck FILE: prints a module file's header fields, what its code
+// part is, and what the hand-over would decide for it, with the same loader
+// and the same judge of the code the front-ends run: "ok", or
+// "error N: <reason>". A program not built on the runtime is started too,
+// and the checker says what that means. The name is completed as the
+// hand-over completes it; the checks are made as a program holding the
+// memory a front-end takes, with the coprocessor in use unless "87" says no.
 //
 // herd-modcheck --help and --version answer on the standard output; a file
 // of either name is checked as ./--help.
@@ -62,6 +64,25 @@ void printHeader(const herd::ModuleLoad& load) {
             << "memory needed     " << h.memoryNeeded << "\n";
 }
 
+std::string codeWords(const herd::CodeVerdict& code) {
+  switch (code.kind) {
+    case herd::CodeKind::RuntimeModule:
+      return "runtime module: " + code.detail;
+    case herd::CodeKind::ForeignProgram:
+      return "foreign program: " + code.detail;
+    case herd::CodeKind::Script:
+      return "script: " + code.detail;
+    case herd::CodeKind::NotExecutable:
+      break;
+  }
+  return "not executable: " + code.detail;
+}
+
+// What starting a program that is not built on the runtime means for the
+// user: it never learns the modes to give back.
+constexpr const char* kForeignWarning =
+    "ok, but it is not built on the runtime: it gets the terminal in raw mode, and nothing gives the terminal back at its end\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,8 +109,11 @@ int main(int argc, char** argv) {
   std::cout << "checked against   " << limits.memoryHeld << " bytes held, coprocessor "
             << (limits.coprocessorInUse ? "in use" : "not in use") << ", stamp " << hex(limits.compatibilityStamp, 4)
             << "\n";
+  if (load.error == 0 || !load.code.detail.empty()) std::cout << "code              " << codeWords(load.code) << "\n";
   if (load.error == 0) {
-    std::cout << "ok\n";
+    // The loader leaves a module that passes open for the exec.
+    file.close();
+    std::cout << (load.code.kind == herd::CodeKind::RuntimeModule ? "ok\n" : kForeignWarning);
     return 0;
   }
   std::cout << "error " << load.error << ": " << load.reason << "\n";

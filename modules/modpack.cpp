@@ -1,4 +1,5 @@
-// herd-modpack: packs an ELF executable built against the runtime library,
+// herd-modpack: packs an ELF executable built against the runtime library
+// (or any program or script the front-end can start),
 // with optional data and constants parts and a relocation list, into a
 // main-menu module file that the hand-over accepts.
 //
@@ -76,8 +77,10 @@ int pack(const std::map<std::string, std::string>& options) {
   if (!option("--code") || !option("--output")) throw Failure("--code and --output are required");
 
   const Bytes code = readWhole(*option("--code"));
-  if (code.size() < kElfMagic.size() || !std::equal(kElfMagic.begin(), kElfMagic.end(), code.begin()))
-    throw Failure(*option("--code") + " is not an ELF executable");
+  // A script is started by its interpreter, as the front-end starts it.
+  const bool script = code.size() >= 2 && code[0] == '#' && code[1] == '!';
+  if (!script && (code.size() < kElfMagic.size() || !std::equal(kElfMagic.begin(), kElfMagic.end(), code.begin())))
+    throw Failure(*option("--code") + " is neither an ELF executable nor a script");
   const Bytes data = option("--data") ? readWhole(*option("--data")) : Bytes{};
   const Bytes constants = option("--constants") ? readWhole(*option("--constants")) : Bytes{};
   if (constants.size() > herd::kTextSpace)

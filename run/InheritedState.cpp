@@ -12,10 +12,13 @@
 //   launch terminal state: length (u32), bytes
 //   keys: count (u32), then kind (u8) and code (u8) per key
 //   partial escape sequence: length (u32), bytes
-//   data part: length (u32), bytes
-//   constants part: length (u32), bytes
+//   data part length (u32, at most the memory held), constants part length
+//     (u32, at most the text space), then the data part's bytes and the
+//     constants' bytes
 //
-// and nothing after it. A decoder that finds anything else refuses the whole
+// and nothing after it. The parts come last, their lengths before them, so
+// that the hand-over writes everything before them and then copies them
+// from the module file as they lie there, one after the other. A decoder that finds anything else refuses the whole
 // state: a module never continues on a state it cannot trust.
 #include "run/InheritedState.hpp"
 
@@ -32,13 +35,7 @@ namespace {
 constexpr std::array<std::uint8_t, 4> kMagic{'H', 'R', 'D', 'S'};
 constexpr std::uint16_t kLayoutVersion = 1;
 
-// Caps on what a state may carry, far above what a real hand-over holds, so
-// that a forged length can never make the decoder reserve without bound.
 constexpr std::uint64_t kMaxMemoryHeld = kProgramMemory;
-constexpr std::size_t kMaxLaunchStateBytes = 64 * 1024;
-constexpr std::size_t kMaxKeys = 1024 * 1024;
-constexpr std::size_t kMaxPartialSequenceBytes = 4096;
-constexpr std::size_t kMaxDataBytes = 64 * 1024 * 1024;
 constexpr std::size_t kMaxConstantsBytes = kTextSpace;
 
 class StateWriter {
@@ -172,9 +169,9 @@ std::vector<std::uint8_t> readPart(StateReader& r, std::size_t cap) {
   return {b.begin(), b.end()};
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> encodeInheritedState(const InheritedState& state) {
+// Everything up to the parts' bytes.
+std::vector<std::uint8_t> encodeHead(const InheritedState& state, std::uint64_t dataLength,
+                                     std::uint64_t constantsLength) {
   StateWriter w;
   w.bytes(kMagic);
   w.u16(kLayoutVersion);
@@ -200,9 +197,23 @@ std::vector<std::uint8_t> encodeInheritedState(const InheritedState& state) {
     w.u8(key.code);
   }
   w.lengthPrefixed(state.keys.partialSequence);
-  w.lengthPrefixed(state.parts.data);
-  w.lengthPrefixed(state.parts.constants);
+  w.length(dataLength);
+  w.length(constantsLength);
   return w.take();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeInheritedStateHead(const InheritedState& state, std::uint64_t dataLength,
+                                                   std::uint64_t constantsLength) {
+  return encodeHead(state, dataLength, constantsLength);
+}
+
+std::vector<std::uint8_t> encodeInheritedState(const InheritedState& state) {
+  std::vector<std::uint8_t> bytes = encodeHead(state, state.parts.data.size(), state.parts.constants.size());
+  bytes.insert(bytes.end(), state.parts.data.begin(), state.parts.data.end());
+  bytes.insert(bytes.end(), state.parts.constants.begin(), state.parts.constants.end());
+  return bytes;
 }
 
 std::optional<InheritedState> decodeInheritedState(std::span<const std::uint8_t> bytes) {
@@ -229,8 +240,14 @@ std::optional<InheritedState> decodeInheritedState(std::span<const std::uint8_t>
   readConsole(r, state.console);
   state.launchTerminalState = readPart(r, kMaxLaunchStateBytes);
   readKeys(r, state.keys);
-  state.parts.data = readPart(r, kMaxDataBytes);
-  state.parts.constants = readPart(r, kMaxConstantsBytes);
+  // The data part lives in the memory the module's checks were made
+  // against: no state carries more.
+  const std::size_t dataLength = r.length(static_cast<std::size_t>(state.memoryHeld));
+  const std::size_t constantsLength = r.length(kMaxConstantsBytes);
+  const auto data = r.bytes(dataLength);
+  state.parts.data.assign(data.begin(), data.end());
+  const auto constants = r.bytes(constantsLength);
+  state.parts.constants.assign(constants.begin(), constants.end());
 
   if (!r.ok() || !r.atEnd()) return std::nullopt;
   return state;

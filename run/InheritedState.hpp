@@ -4,6 +4,7 @@
 // version, then the fields below. Decoding is strict: a state that is
 // truncated, oversized, of another version or with a field out of range is
 // refused and never trusted.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "console/TextConsole.hpp"
+#include "run/MemoryLimits.hpp"
 #include "run/Platform.hpp"
 #include "run/Runtime.hpp"
 
@@ -33,6 +35,23 @@ struct InheritedState {
   friend bool operator==(const InheritedState&, const InheritedState&) = default;
 };
 
+// Caps on what a state may carry, far above what a real hand-over holds, so
+// that a forged length can never make the decoder reserve without bound. The
+// data part is bounded by the memory held, the constants by the text space.
+inline constexpr std::size_t kMaxLaunchStateBytes = 64 * 1024;
+inline constexpr std::size_t kMaxKeys = 1024 * 1024;
+inline constexpr std::size_t kMaxPartialSequenceBytes = 4096;
+// No state is longer: everything above at its cap, with room to spare for
+// the fixed fields and the console's cells.
+inline constexpr std::uint64_t kMaxInheritedStateBytes =
+    kProgramMemory + kTextSpace + kMaxLaunchStateBytes + 2 * kMaxKeys + kMaxPartialSequenceBytes + 64 * 1024;
+
+// The state's bytes up to its data and constants parts, for parts of these
+// lengths: the hand-over writes these, then the parts as they lie in the
+// module file.
+std::vector<std::uint8_t> encodeInheritedStateHead(const InheritedState& state, std::uint64_t dataLength,
+                                                   std::uint64_t constantsLength);
+// The whole state, its parts included.
 std::vector<std::uint8_t> encodeInheritedState(const InheritedState& state);
 // nullopt for anything that is not exactly a state this version wrote.
 std::optional<InheritedState> decodeInheritedState(std::span<const std::uint8_t> bytes);

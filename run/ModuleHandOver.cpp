@@ -1,5 +1,6 @@
 #include "run/ModuleHandOver.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -51,7 +52,6 @@ class Loader {
   bool findHeader();
   bool checkHeader();
   bool checkParts();
-  bool readParts();
 
  private:
   bool fail(std::uint16_t error, std::string reason) {
@@ -116,60 +116,62 @@ bool Loader::checkHeader() {
 }
 
 // Every declared size is weighed against the memory held and the file's real
-// size, in 64 bits where no sum can overflow, before anything is allocated;
-// the checks come in the order the parts are read, so each failure gives the
-// number that reading would give.
+// size, in 64 bits where no sum can overflow, before anything is done with
+// it; the checks come in the order the parts are read, so each failure gives
+// the number that reading would give. The data part is read into the memory
+// the module takes, so a module takes at least its data part's size.
 bool Loader::checkParts() {
   const std::uint64_t fileSize = file_.size();
-  const std::uint64_t dataEnd = partsAt_ + std::uint64_t{header_.codeSize} + header_.dataSize;
+  const std::uint64_t codeEnd = partsAt_ + std::uint64_t{header_.codeSize};
+  const std::uint64_t dataEnd = codeEnd + header_.dataSize;
   const std::uint64_t constantsEnd = dataEnd + header_.constantsSize;
   const std::uint64_t entriesEnd = constantsEnd + header_.relocationCount * kRelocationEntrySize;
+  const std::uint64_t memoryTaken = moduleMemory(header_);
 
-  if (header_.memoryNeeded > limits_.memoryHeld)
-    return fail(kErrorModuleTooBig, "needs " + std::to_string(header_.memoryNeeded) + " bytes of memory, " +
+  if (memoryTaken > limits_.memoryHeld)
+    return fail(kErrorModuleTooBig, "needs " + std::to_string(memoryTaken) + " bytes of memory, " +
                                         std::to_string(limits_.memoryHeld) + " are held");
-  if (dataEnd > fileSize) return fail(kErrorPartShort, "the file ends inside the code or data part");
+  if (codeEnd > fileSize) return fail(kErrorPartShort, "the file ends inside the code part");
+  result_.code = judgeCode(file_, partsAt_, header_.codeSize);
+  if (result_.code.readError != 0)
+    return fail(fileErrorNumber(result_.code.readError),
+                std::string("reading the code part: ") + std::strerror(result_.code.readError));
+  // What the exec would refuse as no executable (ENOEXEC) is refused here,
+  // with the number that refusal would be reported with.
+  if (result_.code.kind == CodeKind::NotExecutable)
+    return fail(fileErrorNumber(ENOEXEC), "the code part is not an executable this machine runs: " + result_.code.detail);
+  if (dataEnd > fileSize) return fail(kErrorPartShort, "the file ends inside the data part");
   if (header_.constantsSize > kTextSpace) return fail(kErrorNoTextSpace, "the constants do not fit the text space");
   if (constantsEnd > fileSize) return fail(kErrorNotAModule, "the file ends inside the constants");
-  if (std::uint64_t{header_.memoryNeeded} + relocationListBytes(header_.relocationCount) > limits_.memoryHeld)
+  if (memoryTaken + relocationListBytes(header_.relocationCount) > limits_.memoryHeld)
     return fail(kErrorNoMemory, "no memory left for the relocation list");
   // The file may end inside the list's last unit, but not before its last
   // entry: a list with entries missing would adjust places at random.
   if (entriesEnd > fileSize) return fail(kErrorNotAModule, "the file ends inside the relocation entries");
-  return true;
-}
 
-bool Loader::readParts() {
-  ModuleImage& image = result_.image;
-  std::uint64_t at = partsAt_;
-  image.code.resize(header_.codeSize);
-  if (!readExactly(at, image.code, kErrorPartShort, "the code part")) return false;
-  at += header_.codeSize;
-  image.parts.data.resize(header_.dataSize);
-  if (!readExactly(at, image.parts.data, kErrorPartShort, "the data part")) return false;
-  at += header_.dataSize;
-  image.parts.constants.resize(header_.constantsSize);
-  if (!readExactly(at, image.parts.constants, kErrorNotAModule, "the constants")) return false;
-  at += header_.constantsSize;
-
-  // The list is read in whole units; a unit cut short by the end of the
-  // file is no error once its entries are all there.
-  if (header_.relocationCount == 0) return true;
-  std::vector<std::uint8_t> list(relocationListBytes(header_.relocationCount));
-  const ModuleFileAccess::ReadResult read = file_.readAt(at, list);
-  if (read.error != 0)
-    return fail(fileErrorNumber(read.error), std::string("reading the relocation list: ") + std::strerror(read.error));
-  if (read.bytes < header_.relocationCount * kRelocationEntrySize)
-    return fail(kErrorNotAModule, "the file ends inside the relocation entries");
+  ModuleLayout& layout = result_.layout;
+  layout.code = FilePart{partsAt_, header_.codeSize, kErrorPartShort};
+  layout.data = FilePart{codeEnd, header_.dataSize, kErrorPartShort};
+  layout.constants = FilePart{dataEnd, header_.constantsSize, kErrorNotAModule};
   return true;
 }
 
 }  // namespace
 
+std::uint64_t moduleMemory(const ModuleHeader& header) {
+  return std::max<std::uint64_t>(header.memoryNeeded, header.dataSize);
+}
+
 std::uint16_t fileErrorNumber(int errnoValue) {
   for (const ErrnoMapping& m : kFileErrors)
     if (m.errnoValue == errnoValue) return m.error;
   return kErrorOtherFileFailure;
+}
+
+std::uint16_t copyPart(ModuleFileAccess& file, const FilePart& part, int to) {
+  const ModuleFileAccess::ReadResult copied = file.copyTo(part.offset, part.length, to);
+  if (copied.error != 0) return fileErrorNumber(copied.error);
+  return copied.bytes < part.length ? part.shortError : 0;
 }
 
 ModuleLoad loadModule(ModuleFileAccess& file, const std::string& completedName, const HandOverLimits& limits) {
@@ -180,16 +182,11 @@ ModuleLoad loadModule(ModuleFileAccess& file, const std::string& completedName, 
     return result;
   }
   Loader loader(file, limits, result);
-  const bool loaded = loader.findHeader() && loader.checkHeader() && loader.checkParts() && loader.readParts();
-  // The file is closed before any failure is reported; a failure to close
-  // counts only when nothing failed before it.
-  const int closeError = file.close();
-  if (!loaded) {
-    result.image = {};
-  } else if (closeError != 0) {
-    result.error = fileErrorNumber(closeError);
-    result.reason = std::string("closing the file: ") + std::strerror(closeError);
-    result.image = {};
+  if (!(loader.findHeader() && loader.checkHeader() && loader.checkParts())) {
+    // The file is closed before the failure is reported; the failure stands
+    // whatever the close gives.
+    file.close();
+    result.layout = {};
   }
   return result;
 }

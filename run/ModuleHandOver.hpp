@@ -1,38 +1,22 @@
 #pragma once
 // The loader of the hand-over: opens the completed module name, finds and
-// checks the ModuleHeader, and reads the module's parts, with every failure
-// given as the run-time error number it is reported with. It reads through a
-// small file interface, so the POSIX file (platform/ModuleFile) and an
-// in-memory file in the tests and the fuzzer run the same checks.
-#include <cstddef>
+// checks the ModuleHeader, weighs every part against the file and the memory
+// held and judges the code part, with every failure given as the run-time
+// error number it is reported with. It reads through a small file interface,
+// so the POSIX file (platform/linux/ModuleFile) and an in-memory file in the
+// tests and the fuzzer run the same checks. The parts themselves are never
+// read into memory here: the exec copies them from the file into the
+// descriptors the module receives.
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "run/ModuleCode.hpp"
+#include "run/ModuleFileAccess.hpp"
 #include "run/ModuleHeader.hpp"
 
 namespace herd {
-
-// The file a module is loaded from. Failures are errno values.
-class ModuleFileAccess {
- public:
-  struct ReadResult {
-    std::size_t bytes = 0;  // fewer than asked only where the file ends
-    int error = 0;          // 0, or the errno of a failed read
-  };
-
-  virtual ~ModuleFileAccess() = default;
-  // Opens `name` for reading only, relative to the current directory: 0 or
-  // an errno value. Anything but a regular file is refused without blocking.
-  virtual int open(const std::string& name) = 0;
-  // The open file's size in bytes.
-  virtual std::uint64_t size() const = 0;
-  virtual ReadResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
-  // 0 or an errno value.
-  virtual int close() = 0;
-};
 
 // The run-time error numbers of the hand-over.
 inline constexpr std::uint16_t kErrorPartShort = 5;
@@ -48,6 +32,10 @@ inline constexpr std::uint16_t kErrorModuleTooBig = 258;
 // The error number of a failed open, read, close or exec, by its errno.
 std::uint16_t fileErrorNumber(int errnoValue);
 
+// The memory a module takes: what its header says it needs, and at least its
+// data part, which is read into that memory.
+std::uint64_t moduleMemory(const ModuleHeader& header);
+
 // What the program that hands over offers the module.
 struct HandOverLimits {
   std::uint64_t memoryHeld = 0;
@@ -62,27 +50,56 @@ struct ModuleParts {
   friend bool operator==(const ModuleParts&, const ModuleParts&) = default;
 };
 
-struct ModuleImage {
-  std::vector<std::uint8_t> code;  // the ELF executable
-  ModuleParts parts;
-  // The list of places to adjust is read and checked but not kept: the code
-  // is an ELF executable that the system's own loader places, so nothing is
-  // adjusted by hand.
+// A stretch of the module file, and the error a copy of it gives when the
+// file turns out to end inside it (the file changed after it was checked).
+struct FilePart {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+  std::uint16_t shortError = kErrorPartShort;
+  friend bool operator==(const FilePart&, const FilePart&) = default;
+};
+
+// Where the module's parts lie in its file. The list of places to adjust is
+// checked but not kept: the code is an executable that the system's own
+// loader places, so nothing is adjusted by hand.
+struct ModuleLayout {
+  FilePart code;
+  FilePart data;
+  FilePart constants{0, 0, kErrorNotAModule};
 };
 
 struct ModuleLoad {
-  std::uint16_t error = 0;  // 0 when the module was loaded
+  std::uint16_t error = 0;  // 0 when the module passed every check
   std::string reason;       // what failed, in words, for the module checker
   // The header, once one with the signature was found, and where.
   std::optional<ModuleHeader> header;
   std::uint64_t headerOffset = 0;
-  ModuleImage image;  // filled only when the module was loaded
+  ModuleLayout layout;
+  CodeVerdict code;  // once the code part was judged
 };
 
-// Opens `completedName` and loads the module in the hand-over's order of
-// checks. The file is closed again on every road, before any failure is
-// given back; a declared size is checked against the file's size before
-// anything is allocated for it.
+// What the exec puts in the program's place, once the module passed its
+// checks: the code part as the executable, and the state the module
+// inherits, `stateHead` followed by the data and constants parts.
+struct ModuleStart {
+  // The completed module name: the process is known by it from the exec on.
+  std::string name;
+  FilePart code;
+  CodeKind kind = CodeKind::RuntimeModule;
+  std::vector<std::uint8_t> stateHead;
+  FilePart data;
+  FilePart constants;
+};
+
+// Copies `part` of `file` to the descriptor `to`: 0, the part's short error
+// when the file ends inside it, or the file error of a failed read or write.
+std::uint16_t copyPart(ModuleFileAccess& file, const FilePart& part, int to);
+
+// Opens `completedName` and checks the module in the hand-over's order. A
+// failure closes the file before it is given back; a module that passes
+// leaves the file open for the exec to copy its parts from, and whoever
+// copies them closes it. A declared size is checked against the file's size
+// and the memory held before anything is done with it.
 ModuleLoad loadModule(ModuleFileAccess& file, const std::string& completedName, const HandOverLimits& limits);
 
 }  // namespace herd

@@ -2,6 +2,19 @@
 // Everything the run needs from the machine, behind one interface, so that
 // start-up, the error report, the end of a run and the hand-over can be
 // tested with a recording fake. platform/LinuxPlatform implements it.
+//
+// The rule for errors, the same in every layer:
+// - What the machine refuses is a result, not an exception: the I/O layer
+//   returns errno values (0 for success), and the run decides what the user
+//   sees. A result that cannot help anyone (a restore at the very end on a
+//   terminal that is gone, sigaction on a signal that exists) is not looked
+//   at, and the place says why.
+// - Exceptions are only for what cannot happen in a sound run: memory that
+//   runs out (std::bad_alloc) and the like.
+// - Nothing escapes main: Runtime::run catches what is thrown. Every failure
+//   reaches the error report (once the console is open: "Error 7" for
+//   memory) or, before the console is open, one line on standard error, and
+//   ends through ProgramEnd with exit code 0.
 #include <atomic>
 #include <memory>
 #include <cstdint>
@@ -25,6 +38,9 @@ struct ScreenGeometry {
   int width = 80;
   int row = 1;
   int column = 1;
+  // An errno value when the screen cannot be opened although a terminal may
+  // be there (no descriptor or memory left); the terminal is untouched then.
+  int error = 0;
 };
 
 class Platform {
@@ -44,8 +60,9 @@ class Platform {
   // state); the screen is not touched.
   virtual void writeStandardError(std::string_view text) = 0;
   // Installs the break watcher (Ctrl+\, SIGINT, SIGTERM, SIGHUP set
-  // `breakRequest` and wake the key wait) and the other handlers.
-  virtual void installHandlers(std::atomic<bool>& breakRequest) = 0;
+  // `breakRequest` and wake the key wait) and the other handlers. Returns 0
+  // or an errno value (nothing is installed then).
+  virtual int installHandlers(std::atomic<bool>& breakRequest) = 0;
   virtual void removeHandlers() = 0;
   // From holdBreakSignals until releaseBreakSignals (or across an exec, until
   // the module has its handlers in) a break made stays pending instead of
@@ -60,8 +77,9 @@ class Platform {
   // `console` is what the display shows from then on.
   virtual ScreenGeometry openScreen(const TextConsole& console) = 0;
   // Takes over a terminal that a front-end left in its modes, with the
-  // launch state it found and the keys it had read.
-  virtual void adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
+  // launch state it found and the keys it had read. Returns 0 or an errno
+  // value, as openScreen's error.
+  virtual int adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
                            const KeyboardState& keys) = 0;
   virtual Display& display() = 0;
   virtual Keyboard& keyboard() = 0;
@@ -80,10 +98,14 @@ class Platform {
   // nullopt for an ordinary start. Takes it: a second call gives nullopt.
   // Throws std::runtime_error when a state is named but cannot be read.
   virtual std::optional<std::vector<std::uint8_t>> takeInheritedState() = 0;
-  // Puts the module's executable in this program's place and hands it
-  // `state`. Returns only on failure, with an errno value.
-  virtual int execModule(const std::vector<std::uint8_t>& executable,
-                         const std::vector<std::uint8_t>& state) = 0;
+  // Puts the module `start` describes in this program's place, its code
+  // part as the executable and its state (the head, then the data and
+  // constants parts) copied from `file`, which the loader left open. Returns
+  // only on failure, with the run-time error number, the file closed.
+  virtual std::uint16_t execModule(ModuleFileAccess& file, const ModuleStart& start) = 0;
+  // A handed-over state was refused: the terminal, which a front-end may have
+  // left in its modes, gets ordinary line modes made from its present ones.
+  virtual void giveBackRefusedTerminal() = 0;
 };
 
 }  // namespace herd

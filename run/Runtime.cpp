@@ -2,6 +2,8 @@
 
 #include <cfenv>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <exception>
 #include <optional>
 #include <string>
@@ -18,11 +20,44 @@ namespace herd {
 
 namespace {
 
+// The note that tells a program built on this runtime from any other (the
+// module checker and the hand-over look for it). It lives in this file
+// because every program made of the runtime calls startUp, so the linker
+// always takes it in; "a" makes it part of the loaded image, where the
+// linker gathers it into the program's note segment.
+struct RuntimeNote {
+  std::uint32_t ownerSize;
+  std::uint32_t descriptionSize;
+  std::uint32_t type;
+  char owner[sizeof kRuntimeNoteOwner + 3];  // padded to 4 bytes
+  std::uint8_t description[kRuntimeNoteDescriptionSize];
+};
+static_assert(sizeof(RuntimeNote) == 12 + 8 + kRuntimeNoteDescriptionSize);
+[[gnu::used, gnu::section(".note.herd.runtime"), gnu::aligned(4)]] const RuntimeNote kRuntimeNote{
+    sizeof kRuntimeNoteOwner,
+    kRuntimeNoteDescriptionSize,
+    kRuntimeNoteType,
+    {'H', 'E', 'R', 'D', '\0'},
+    {kRuntimeVersion & 0xFF, kRuntimeVersion >> 8, kRuntimeEdition, 0}};
+
 // Numbers below this are reported with the position of the failing step.
 constexpr std::uint16_t kFirstErrorWithoutPosition = 256;
 
 constexpr Text kErrorWord = "Error";
 constexpr Text kPositionWords = " at pgm-ctr:";
+
+// The error reported when memory runs out while the console is open, as for
+// a hand-over step that finds no memory; and for anything else thrown, which
+// a sound run never meets.
+constexpr std::uint16_t kNoMemoryError = 7;
+constexpr std::uint16_t kOtherFailureError = 51;
+
+// The lines on standard error of the failures before the console is open.
+constexpr std::string_view kFailureLinePrefix = "herd: ";
+constexpr std::string_view kNoHandlersLine = "cannot install the signal handlers";
+constexpr std::string_view kNoTerminalLine = "cannot take the terminal";
+constexpr std::string_view kNoMemoryLine = "not enough memory to start";
+constexpr std::string_view kOtherFailureLine = "cannot start";
 
 // The start of a line on standard error when a handed-over state is refused.
 constexpr std::string_view kRefusedStatePrefix = "herd: the state handed over by the front-end was refused: ";
@@ -54,7 +89,8 @@ Runtime::Runtime(Platform& platform, ProgramIdentity identity)
 void Runtime::startUp() {
   const auto environment = platform_.environment();
   coprocessorInUse_ = herd::coprocessorInUse(environment);
-  platform_.installHandlers(state_.breakRequest);
+  if (const int error = platform_.installHandlers(state_.breakRequest); error != 0)
+    failBeforeTheConsole(kNoHandlersLine, error);
 
   // The checks in their fixed order; the first that fails ends the run with
   // its message and the screen untouched.
@@ -82,6 +118,7 @@ void Runtime::startUp() {
   }
   if (!refusal.empty()) {
     platform_.writeStandardError(std::string(kRefusedStatePrefix) + refusal + "\n");
+    platform_.giveBackRefusedTerminal();
     platform_.removeHandlers();
     platform_.exitProcess(kRefusedStateExitCode);
   }
@@ -89,6 +126,7 @@ void Runtime::startUp() {
   const AdapterSettings settings = readAdapterSettings(environment);
   if (!inherited) {
     const ScreenGeometry geometry = platform_.openScreen(console_);
+    if (geometry.error != 0) failBeforeTheConsole(kNoTerminalLine, geometry.error);
     console_.open(geometry.width, geometry.row, geometry.column, settings);
     state_.startDisplayMode = static_cast<std::uint8_t>(console_.width());
     return;
@@ -105,8 +143,42 @@ void Runtime::startUp() {
   moduleParts_ = std::move(handed.parts);
   inheritedKeys_ = handed.keys;
   console_.adopt(handed.console, settings);
-  platform_.adoptScreen(console_, handed.launchTerminalState, handed.keys);
+  if (const int error = platform_.adoptScreen(console_, handed.launchTerminalState, handed.keys); error != 0)
+    failBeforeTheConsole(kNoTerminalLine, error);
   state_.handOverStart = true;
+}
+
+void Runtime::run(const std::function<void()>& steps) {
+  bool noMemory = false;
+  std::string what;
+  try {
+    steps();
+    programEnd();
+  } catch (const std::bad_alloc&) {
+    noMemory = true;
+  } catch (const std::exception& failure) {
+    what = failure.what();
+  }
+  if (console_.isOpen()) errorReport(noMemory ? kNoMemoryError : kOtherFailureError, stepPosition_);
+  if (noMemory) failBeforeTheConsole(kNoMemoryLine, 0);
+  failBeforeTheConsole(what.empty() ? kOtherFailureLine : std::string_view(what), 0);
+}
+
+void Runtime::failBeforeTheConsole(std::string_view what, int error) {
+  // A terminal taken before the failure is given back first.
+  platform_.closeScreen();
+  // Written in pieces, so that no memory is needed when none is left.
+  platform_.writeStandardError(kFailureLinePrefix);
+  platform_.writeStandardError(what);
+  if (error != 0) {
+    platform_.writeStandardError(": ");
+    platform_.writeStandardError(std::strerror(error));
+  }
+  platform_.writeStandardError("\n");
+  platform_.removeHandlers();
+  platform_.exitProcess(0);
+  // exitProcess never returns (see programEnd).
+  std::abort();
 }
 
 void Runtime::programStart() {

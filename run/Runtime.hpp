@@ -4,7 +4,9 @@
 // Runtime per process owns the RunState, the TextConsole, the ReplyBuffer and
 // the ContinuePrompt; front-ends and main-menu modules are made of it alike.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/ConsoleHooks.hpp"
@@ -36,6 +38,12 @@ class Runtime final : public ConsoleHooks {
   // program started by a hand-over takes over the console, keys and run
   // state it was given instead, and is marked as a hand-over start.
   void startUp();
+  // Runs a program's steps, its start-up first, so that nothing escapes
+  // main: a failure they throw (memory that runs out) ends the run with the
+  // error report once the console is open, with one line on standard error
+  // before; steps that come to their end end the run through ProgramEnd.
+  // Exit code 0 on every road.
+  [[noreturn]] void run(const std::function<void()>& steps);
   // The first step of every program and module: honours a pending break,
   // then clears the error state and sets the arithmetic mode.
   void programStart();
@@ -45,6 +53,10 @@ class Runtime final : public ConsoleHooks {
   // Completes, opens and checks the module file and puts the module in this
   // program's place. Every failure is reported at `position`.
   [[noreturn]] void handOver(Text moduleName, std::uint32_t position);
+
+  // Ends the run before the console is open: "herd: `what`", the text of
+  // `error` when it is an errno value, on standard error; exit code 0.
+  [[noreturn]] void failBeforeTheConsole(std::string_view what, int error);
 
   // ConsoleHooks
   void honourBreak() override;
@@ -74,6 +86,9 @@ class Runtime final : public ConsoleHooks {
   std::uint64_t memoryHeld_ = 0;
   ModuleParts moduleParts_;
   KeyboardState inheritedKeys_;
+  // The position reported for a failure thrown during a step that has one
+  // (the hand-over); 0 outside such a step.
+  std::uint32_t stepPosition_ = 0;
 };
 
 }  // namespace herd

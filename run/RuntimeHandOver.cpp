@@ -9,14 +9,14 @@
 namespace herd {
 
 void Runtime::handOver(Text moduleName, std::uint32_t position) {
-  ModuleLoad load;
-  {
-    const std::unique_ptr<ModuleFileAccess> file = platform_.moduleFile();
-    const HandOverLimits limits{memoryHeld_, coprocessorInUse_, identity_.compatibilityStamp};
-    load = loadModule(*file, completeModuleName(moduleName), limits);
-  }
-  // The file is closed by now, whatever happened; a failure ends the run
-  // with the last page still on the screen.
+  // Memory that runs out from here is reported at this step (Runtime::run).
+  stepPosition_ = position;
+  const std::unique_ptr<ModuleFileAccess> file = platform_.moduleFile();
+  const HandOverLimits limits{memoryHeld_, coprocessorInUse_, identity_.compatibilityStamp};
+  const std::string completedName = completeModuleName(moduleName);
+  const ModuleLoad load = loadModule(*file, completedName, limits);
+  // A failure has closed the file; it ends the run with the last page still
+  // on the screen.
   if (load.error != 0) errorReport(load.error, position);
 
   // From here a break made stays pending until the module has its handlers
@@ -31,13 +31,20 @@ void Runtime::handOver(Text moduleName, std::uint32_t position) {
   handed.console = console_.state();
   handed.launchTerminalState = platform_.launchState();
   handed.keys = platform_.takeKeyboardState();
-  handed.parts = std::move(load.image.parts);
+
+  ModuleStart start;
+  start.name = completedName;
+  start.code = load.layout.code;
+  start.kind = load.code.kind;
+  start.data = load.layout.data;
+  start.constants = load.layout.constants;
+  start.stateHead = encodeInheritedStateHead(handed, start.data.length, start.constants.length);
 
   // What the last page shows is on the terminal before the module takes it.
   platform_.flush();
-  const int execError = platform_.execModule(load.image.code, encodeInheritedState(handed));
+  const std::uint16_t execError = platform_.execModule(*file, start);
   platform_.releaseBreakSignals();
-  errorReport(fileErrorNumber(execError), position);
+  errorReport(execError, position);
 }
 
 }  // namespace herd

@@ -73,21 +73,23 @@ void showAbout(herd::Runtime& runtime) {
 int main() {
   herd::LinuxPlatform platform;
   herd::Runtime runtime(platform, herd::ProgramIdentity{});
-  runtime.startUp();
-  runtime.programStart();
+  // Nothing escapes: a failure thrown in the steps ends the run well.
+  runtime.run([&] {
+    runtime.startUp();
+    runtime.programStart();
 
-  herd::TextConsole& console = runtime.console();
-  framedMenu(console);
-  for (;;) {
-    const int choice = runtime.prompt().run("Choice: ", kChoicePositions);
-    if (choice == 0) break;
-    if (choice == 1)
-      showKeysTypedAhead(runtime);
-    else if (choice == 2)
-      showAbout(runtime);
-    else
-      line(console, "No choice " + std::to_string(choice));
-  }
-  line(console, "End of the main menu");
-  runtime.programEnd();
+    herd::TextConsole& console = runtime.console();
+    framedMenu(console);
+    for (;;) {
+      const int choice = runtime.prompt().run("Choice: ", kChoicePositions);
+      if (choice == 0) break;
+      if (choice == 1)
+        showKeysTypedAhead(runtime);
+      else if (choice == 2)
+        showAbout(runtime);
+      else
+        line(console, "No choice " + std::to_string(choice));
+    }
+    line(console, "End of the main menu");
+  });
 }

@@ -6,15 +6,17 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
+
+#include "platform/linux/Signals.hpp"
+#include "platform/protocol/TerminalSequences.hpp"
 
 namespace herd {
 namespace {
 
-constexpr std::array<int, 5> kFatalSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
 // The display writer's undo bytes, in two buffers: a new set is copied into
-// the one the handler does not read, then `current` names it, so a signal
+// the one the handlers do not read, then `current` names it, so a signal
 // that comes during the copy writes the previous set whole.
 struct UndoBytes {
   std::array<char, 64> bytes{};
@@ -23,46 +25,122 @@ struct UndoBytes {
 std::array<UndoBytes, 2> undoSets{};
 std::atomic<std::size_t> current{0};
 
-// What the handler needs, set before the handlers are installed; the
-// handler reads them only while `armed` is true.
+// What the handlers need. The main flow changes it only while `armed` is
+// false, and the handlers read it only while it is true.
 int restoreFd = -1;
 termios launchModes{};
 bool restoreModes = false;
+termios takenModes{};
+bool takeModes = false;
 std::atomic<bool> armed{false};
-std::array<struct sigaction, kFatalSignals.size()> previousActions{};
+// Taking the terminal again after a stop sends the console's modes too.
+bool takeAgainSequences = true;
+// The actions found before arming, by signal number.
+std::array<struct sigaction, NSIG> previousActions{};
+bool hadPrevious[NSIG] = {};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
 static_assert(std::atomic<std::size_t>::is_always_lock_free, "read from a signal handler");
 
-void onFatalSignal(int signal, siginfo_t* info, void*) {
-  if (armed.exchange(false)) {
-    // Nothing can be done about a failing write here; the modes come next.
-    const UndoBytes& undo = undoSets[current.load()];
-    [[maybe_unused]] const ssize_t written = ::write(restoreFd, undo.bytes.data(), undo.length);
-    if (restoreModes) ::tcsetattr(restoreFd, TCSANOW, &launchModes);
+void writeAll(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(restoreFd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    // A terminal that takes nothing more cannot be helped from here.
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
   }
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
-    if (kFatalSignals[i] == signal) ::sigaction(signal, &previousActions[i], nullptr);
+}
+
+// tcsetattr fails here only for a terminal that is gone; the give-back has
+// nothing to fall back on, so its result is not looked at.
+void giveBack() {
+  const UndoBytes& undo = undoSets[current.load()];
+  writeAll(undo.bytes.data(), undo.length);
+  if (restoreModes) ::tcsetattr(restoreFd, TCSANOW, &launchModes);
+}
+
+void takeAgain() {
+  if (takeModes) ::tcsetattr(restoreFd, TCSANOW, &takenModes);
+  // Auto-wrap off and the cursor hidden: the console's terminal again.
+  if (takeAgainSequences) {
+    writeAll(sequence::kAutoWrapOff.data(), sequence::kAutoWrapOff.size());
+    writeAll(sequence::kCursorHidden.data(), sequence::kCursorHidden.size());
+  }
+  noteTerminalTakenAgain();
+}
+
+bool isFault(int signal) {
+  for (int s : kFaultSignals)
+    if (s == signal) return true;
+  return false;
+}
+
+void putBack(int signal) {
+  if (hadPrevious[signal]) ::sigaction(signal, &previousActions[static_cast<std::size_t>(signal)], nullptr);
+}
+
+void onEndingSignal(int signal, siginfo_t* info, void*) {
+  if (armed.exchange(false)) giveBack();
+  putBack(signal);
   // A fault re-executes the failing instruction on return and meets the
   // action put back with its own details; a signal that was sent (kill,
-  // raise, abort) would not come again, so it is raised once more.
-  if (info == nullptr || info->si_code <= 0) ::raise(signal);
+  // raise, abort, a timer) would not come again, so it is raised once more.
+  const bool resumesTheFault = isFault(signal) && info != nullptr && info->si_code > 0 && info->si_code != SI_KERNEL;
+  if (!resumesTheFault) ::raise(signal);
+}
+
+void onStop(int) {
+  const int savedErrno = errno;
+  if (armed.load()) giveBack();
+  // SIGSTOP stops the process whatever its process group; SIGCONT resumes it
+  // and its handler takes the terminal again.
+  ::raise(SIGSTOP);
+  errno = savedErrno;
+}
+
+void onContinue(int) {
+  const int savedErrno = errno;
+  if (armed.load()) takeAgain();
+  errno = savedErrno;
+}
+
+void install(int signal, const struct sigaction& action) {
+  // sigaction fails only for a number that is no signal (EINVAL); every
+  // number here is one that can be caught.
+  hadPrevious[signal] = ::sigaction(signal, &action, &previousActions[static_cast<std::size_t>(signal)]) == 0;
 }
 
 }  // namespace
 
-void armEmergencyRestore(int fd, const termios* launch, std::string_view undo) {
-  disarmEmergencyRestore();
+void armEmergencyRestore(int fd, const termios* launch, const termios* taken, std::string_view undo) {
+  const bool wasArmed = armed.exchange(false);
   restoreFd = fd;
   updateEmergencyUndo(undo);
   restoreModes = launch != nullptr;
   if (launch != nullptr) launchModes = *launch;
-  struct sigaction action {};
-  action.sa_sigaction = onFatalSignal;
-  sigemptyset(&action.sa_mask);
-  // The re-raise inside the handler must be delivered at once.
-  action.sa_flags = SA_SIGINFO | SA_NODEFER;
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) ::sigaction(kFatalSignals[i], &action, &previousActions[i]);
+  takeModes = taken != nullptr;
+  if (taken != nullptr) takenModes = *taken;
+  if (!wasArmed) {
+    struct sigaction ending {};
+    ending.sa_sigaction = onEndingSignal;
+    sigemptyset(&ending.sa_mask);
+    // The re-raise inside the handler must be delivered at once.
+    ending.sa_flags = SA_SIGINFO | SA_NODEFER;
+    for (int s : endingSignals()) install(s, ending);
+    struct sigaction stop {};
+    stop.sa_handler = onStop;
+    sigemptyset(&stop.sa_mask);
+    // The stop and the taking again are not interrupted by the other.
+    sigaddset(&stop.sa_mask, SIGTSTP);
+    sigaddset(&stop.sa_mask, SIGCONT);
+    stop.sa_flags = SA_RESTART;
+    install(SIGTSTP, stop);
+    struct sigaction resume = stop;
+    resume.sa_handler = onContinue;
+    install(SIGCONT, resume);
+  }
   armed.store(true);
 }
 
@@ -74,9 +152,13 @@ void updateEmergencyUndo(std::string_view undo) {
   current.store(next);
 }
 
+void takeAgainWithModesOnly() { takeAgainSequences = false; }
+
 void disarmEmergencyRestore() {
   if (!armed.exchange(false)) return;
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) ::sigaction(kFatalSignals[i], &previousActions[i], nullptr);
+  for (int s : endingSignals()) putBack(s);
+  putBack(SIGTSTP);
+  putBack(SIGCONT);
 }
 
 }  // namespace herd

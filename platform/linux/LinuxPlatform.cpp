@@ -1,13 +1,17 @@
 #include "platform/linux/LinuxPlatform.hpp"
 
+#include "platform/protocol/DisplayWriter.hpp"
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/protocol/DisplayWriter.hpp"
 #include "platform/linux/EmergencyRestore.hpp"
 #include "platform/protocol/Glyphs.hpp"
+#include "platform/linux/Guardian.hpp"
 #include "platform/linux/KeyReader.hpp"
 #include "platform/linux/Locale.hpp"
 #include "platform/protocol/LaunchState.hpp"
@@ -27,6 +31,10 @@ bool dumbTerminal() {
   const char* term = std::getenv("TERM");
   return term != nullptr && std::string_view(term) == "dumb";
 }
+
+// What a plain text stream's end writes where nothing is known of what was
+// written: a line end, at worst an empty line.
+constexpr std::string_view kPlainUndo = "\r\n";
 
 // The console is made before the terminal is opened: its display passes each
 // event on to the writer that the terminal, once open, calls for.
@@ -49,6 +57,7 @@ class ChosenDisplay final : public Display {
 }  // namespace
 
 struct LinuxPlatform::Impl {
+  // First: the standard descriptors are open before anything else opens one.
   ProcessServices process;
   Signals signals;
   Terminal terminal;
@@ -64,13 +73,44 @@ struct LinuxPlatform::Impl {
   // the writer knew its console, or not known.
   std::optional<int> armedEndRow;
   KeyReader keys{terminal, signals, [this] { flush(); }};
+  Guardian guardian;
   LaunchState launch;
+  // The modes the console runs in, once the terminal is taken.
+  termios taken{};
   bool screenOpen = false;
+  // A module's own descriptor of the terminal from its first step until the
+  // screen is adopted, for the restore armed before the handed state is read.
+  int earlyFd = -1;
   // The start-up query was sent: its mode answers may still come in late.
   bool queried = false;
 
+  // A module takes over a terminal in the front-end's modes: from its first
+  // step, before the memory reservation and the state read, a fatal signal
+  // already gives the terminal back. The launch modes come with the state,
+  // and replace what is armed here when the screen is adopted. Until then a
+  // front-end's guardian puts them back once the process has ended (the
+  // modes must stay as the front-end set them for it to act); without one,
+  // line modes made from the present ones are the best there is.
+  void armBeforeTheStateIsRead() {
+    earlyFd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios now{};
+    if (earlyFd >= 0 && ::tcgetattr(earlyFd, &now) != 0) {
+      ::close(earlyFd);
+      earlyFd = -1;
+    }
+    if (earlyFd < 0) return;
+    const termios cooked = cookedModesFrom(now);
+    armEmergencyRestore(earlyFd, guardian.watching() ? nullptr : &cooked, &now,
+                        dumbTerminal() ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(FoundModes{}));
+  }
+
+  // The repaints the signals asked for: after a resize, and after a stop
+  // (the shell may have drawn over the screen meanwhile, and the size may
+  // have changed): every cell is drawn again at the next flush.
   void applyResize() {
-    if (signals.takeResize()) writer.resize(terminal.size());
+    if (!screenOpen) return;
+    const bool takenAgain = signals.takeTakenAgain();
+    if (signals.takeResize() || takenAgain) writer.resize(terminal.size());
   }
   void flush() {
     applyResize();
@@ -81,10 +121,14 @@ struct LinuxPlatform::Impl {
     updateEmergencyUndo();
   }
 
-  void openTerminal(bool useTerminal) {
-    terminal.open(useTerminal);
+  // Opens the terminal and chooses the writer for it.
+  int openTerminal(bool useTerminal) {
+    if (const int error = terminal.open(useTerminal); error != 0) return error;
     plain = !terminal.isTerminal() || dumbTerminal();
+    // Taken again after a stop, a dumb terminal is sent no escape sequence.
+    if (plain) takeAgainWithModesOnly();
     screenOpen = true;
+    return 0;
   }
   // A terminal in raw mode returns to column 1 only on a carriage return.
   std::string_view plainLineEnd() const { return terminal.isTerminal() ? "\r\n" : "\n"; }
@@ -101,19 +145,31 @@ struct LinuxPlatform::Impl {
   }
 
   // The first undo step gives back the modes of `launch`; until the end, a
-  // fatal signal gives them back too.
+  // fatal signal or a stop gives them back too, and the modes the terminal
+  // has now are the ones taken again after a stop. A failing tcsetattr at
+  // the end has no road left to report on, so the step does not look at it.
   void keepLaunchModes() {
     if (restoreModes()) terminal.addUndo([this] { terminal.setModes(launch.modes); });
     armRestore();
+    if (earlyFd >= 0) ::close(earlyFd);
+    earlyFd = -1;
   }
   bool restoreModes() const { return terminal.isTerminal() && launch.hadTerminal; }
   void armRestore() {
+    const std::optional<termios> now = terminal.currentModes();
+    if (now) taken = *now;
     emergencyUndo = currentEmergencyUndo();
     armedEndRow.reset();
-    armEmergencyRestore(terminal.outputFd(), restoreModes() ? &launch.modes : nullptr, emergencyUndo);
+    armEmergencyRestore(terminal.outputFd(), restoreModes() ? &launch.modes : nullptr, now ? &taken : nullptr,
+                        emergencyUndo);
   }
-  std::string currentEmergencyUndo() const { return plain ? plainWriter.emergencyUndo() : writer.emergencyUndo(); }
-  // The end the fatal-signal road writes follows what the flushes drew.
+  // The fatal-signal and stop roads' bytes: the writer's undo as the last
+  // flush left the terminal.
+  std::string currentEmergencyUndo() const {
+    return plain ? plainWriter.emergencyUndo() : writer.emergencyUndoAsDrawn();
+  }
+  // They follow what the flushes drew; rebuilt only when the row the end
+  // starts from has moved.
   void updateEmergencyUndo() {
     if (!plain && writer.endRow() == armedEndRow) return;
     armedEndRow = writer.endRow();
@@ -131,7 +187,12 @@ struct LinuxPlatform::Impl {
   }
 };
 
-LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {}
+LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
+  // Only a module started by a hand-over has a front-end's guardian.
+  if (std::getenv(kInheritedStateVariable) == nullptr) return;
+  impl_->guardian.adoptFromEnvironment();
+  impl_->armBeforeTheStateIsRead();
+}
 
 LinuxPlatform::~LinuxPlatform() {
   if (impl_->screenOpen) closeScreen();
@@ -147,9 +208,9 @@ void LinuxPlatform::writeStandardOutput(Text text) { impl_->process.writeStandar
 
 void LinuxPlatform::writeStandardError(std::string_view text) { impl_->process.writeStandardError(text); }
 
-void LinuxPlatform::installHandlers(std::atomic<bool>& breakRequest) {
+int LinuxPlatform::installHandlers(std::atomic<bool>& breakRequest) {
   impl_->terminal.setBreakRequest(&breakRequest);
-  impl_->signals.install(breakRequest);
+  return impl_->signals.install(breakRequest);
 }
 
 void LinuxPlatform::removeHandlers() { impl_->signals.remove(); }
@@ -162,11 +223,26 @@ void LinuxPlatform::exitProcess(int code) { impl_->process.exitProcess(code); }
 
 ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   Impl& p = *impl_;
-  p.openTerminal(true);
+  ScreenGeometry geometry;
+  if ((geometry.error = p.openTerminal(true)) != 0) return geometry;
   const std::optional<termios> found = p.terminal.currentModes();
   p.launch = LaunchState{found.has_value(), found.value_or(termios{})};
   p.keepLaunchModes();
-  if (found) p.terminal.setModes(rawModesFrom(*found));
+  if (found) {
+    if ((geometry.error = p.terminal.setModes(rawModesFrom(*found))) != 0) {
+      p.terminal.close();
+      disarmEmergencyRestore();
+      p.screenOpen = false;
+      return geometry;
+    }
+    p.armRestore();
+    // A guardian that cannot be had (no process or pipe left) leaves the
+    // run as safe as it was without one: it goes on. The modes the
+    // terminal's answers report come later; it gives back what most
+    // terminals start with.
+    p.guardian.start(p.terminal.outputFd(), p.launch.modes, p.taken,
+                     p.plain ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(p.launch.found));
+  }
 
   const TerminalSize size = p.terminal.size();
   // Without a terminal nobody answers a query, and a dumb terminal is sent
@@ -178,7 +254,6 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
     p.writer.open(console, size, CursorQuery::kQueries);
   p.addWriterUndoSteps();
 
-  ScreenGeometry geometry;
   geometry.width = consoleWidthFor(size.columns);
   if (query) {
     const CursorQuery::Position at = p.keys.queryStartPosition(size.rows, true);
@@ -191,20 +266,21 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   return geometry;
 }
 
-void LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
-                                const KeyboardState& keys) {
+int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
+                               const KeyboardState& keys) {
   Impl& p = *impl_;
+  nameProcessAfterModule();
   const std::optional<LaunchState> handed = decodeLaunchState(launchState);
-  // The terminal keeps the front-end's modes. Its launch modes are given
-  // back at the end; when they cannot be read, ordinary line modes made
-  // from the present ones are, so the terminal is never left raw.
+  // The terminal keeps the front-end's modes. The launch modes handed on are
+  // given back at the end only where the terminal bears them out; otherwise
+  // ordinary line modes made from the present ones are, so the terminal is
+  // never left raw, nor in modes a forged state chose.
   const bool useTerminal = !handed || handed->hadTerminal;
-  p.openTerminal(useTerminal);
-  if (handed) {
-    p.launch = *handed;
-  } else {
-    const std::optional<termios> now = p.terminal.currentModes();
-    p.launch = LaunchState{now.has_value(), now ? cookedModesFrom(*now) : termios{}};
+  if (const int error = p.openTerminal(useTerminal); error != 0) return error;
+  if (handed) p.launch = *handed;
+  if (const std::optional<termios> now = p.terminal.currentModes()) {
+    p.launch.hadTerminal = true;
+    p.launch.modes = modesToGiveBack(handed && handed->hadTerminal ? std::optional(handed->modes) : std::nullopt, *now);
   }
   p.keepLaunchModes();
 
@@ -217,6 +293,13 @@ void LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<st
   p.addWriterUndoSteps();
   p.updateEmergencyUndo();
   p.keys.adoptKeys(keys);
+  return 0;
+}
+
+void LinuxPlatform::giveBackRefusedTerminal() {
+  Terminal terminal;
+  terminal.open(true);
+  if (const std::optional<termios> now = terminal.currentModes()) terminal.setModes(cookedModesFrom(*now));
 }
 
 Display& LinuxPlatform::display() { return impl_->display; }
@@ -236,6 +319,7 @@ void LinuxPlatform::closeScreen() {
     p.writer.finish();
   p.terminal.close();
   disarmEmergencyRestore();
+  p.guardian.dismiss();
   p.screenOpen = false;
 }
 
@@ -252,8 +336,12 @@ std::optional<std::vector<std::uint8_t>> LinuxPlatform::takeInheritedState() {
   return takeInheritedStateFromEnvironment();
 }
 
-int LinuxPlatform::execModule(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) {
-  return execModuleImage(executable, state);
+std::uint16_t LinuxPlatform::execModule(ModuleFileAccess& file, const ModuleStart& start) {
+  // The module's process is this one: the guardian watches it on.
+  impl_->guardian.handOn();
+  const std::uint16_t error = execModuleImage(file, start);
+  impl_->guardian.keep();
+  return error;
 }
 
 }  // namespace herd

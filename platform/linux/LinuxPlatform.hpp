@@ -20,15 +20,15 @@ class LinuxPlatform final : public Platform {
   std::span<const char* const> environment() override;
   void writeStandardOutput(Text text) override;
   void writeStandardError(std::string_view text) override;
-  void installHandlers(std::atomic<bool>& breakRequest) override;
+  int installHandlers(std::atomic<bool>& breakRequest) override;
   void removeHandlers() override;
   void holdBreakSignals() override;
   void releaseBreakSignals() override;
   [[noreturn]] void exitProcess(int code) override;
 
   ScreenGeometry openScreen(const TextConsole& console) override;
-  void adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
-                   const KeyboardState& keys) override;
+  int adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
+                  const KeyboardState& keys) override;
   Display& display() override;
   Keyboard& keyboard() override;
   void flush() override;
@@ -38,7 +38,8 @@ class LinuxPlatform final : public Platform {
   KeyboardState takeKeyboardState() override;
   std::unique_ptr<ModuleFileAccess> moduleFile() override;
   std::optional<std::vector<std::uint8_t>> takeInheritedState() override;
-  int execModule(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) override;
+  std::uint16_t execModule(ModuleFileAccess& file, const ModuleStart& start) override;
+  void giveBackRefusedTerminal() override;
 
  private:
   struct Impl;

@@ -2,11 +2,14 @@
 // process id, the terminal and its modes stay; the module's code comes from a
 // descriptor, never from a path another process could swap, and what it
 // inherits travels in a second, sealed descriptor that survives the exec.
+// Both are filled from the module file in the kernel: no part of the module
+// passes through this process's memory.
 #include "platform/linux/ModuleExec.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/linux/FileDescriptor.hpp"
 #include "platform/linux/Signals.hpp"
 #include "run/InheritedState.hpp"
 
@@ -37,97 +41,82 @@ constexpr unsigned kMemfdExec = 0x0010U;
 constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
 constexpr int kContentSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
-constexpr const char* kCodeMemfdName = "herd-module";
 constexpr const char* kStateMemfdName = "herd-state";
-constexpr const char* kTemporaryFileName = "/herd-module-XXXXXX";
+// What memfd_create takes as a name: NAME_MAX less its "memfd:" prefix.
+constexpr std::size_t kMemfdNameBytes = 249;
 constexpr const char* kDefaultTemporaryDirectory = "/tmp";
 constexpr mode_t kExecutableMode = 0700;
 
-// Far above the largest state the codec accepts, so a forged size cannot make
-// the reader allocate without bound.
-constexpr off_t kMaxInheritedStateBytes = 128 * 1024 * 1024;
+// The last part of a path: what the process is called after.
+std::string lastPart(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
 
-// One descriptor, closed when it goes out of scope unless released.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    reset();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-    return *this;
-  }
-  ~Descriptor() { reset(); }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // Closes now: 0, or the errno of close(2).
-  int close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-// 0, or the errno of the write that failed.
-int writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+// Writes `head` to `fd`, then `parts` copied from the module file: 0 or the
+// run-time error number.
+std::uint16_t writeParts(int fd, ModuleFileAccess& file, std::span<const std::uint8_t> head,
+                          std::initializer_list<const FilePart*> parts) {
+  if (const int error = writeAll(fd, head); error != 0) return fileErrorNumber(error);
+  for (const FilePart* part : parts)
+    if (const std::uint16_t error = copyPart(file, *part, fd); error != 0) return error;
   return 0;
 }
 
-// A memfd holding `bytes`, sealed. 0 or an errno value.
-int sealedMemfd(const char* name, unsigned flags, const std::vector<std::uint8_t>& bytes, Descriptor& out) {
-  Descriptor fd(::memfd_create(name, flags | MFD_ALLOW_SEALING));
-  if (!fd.valid()) return errno;
-  if (const int error = writeAll(fd.get(), bytes); error != 0) return error;
-  if (::fcntl(fd.get(), F_ADD_SEALS, kSeals) != 0) return errno;
+std::uint16_t sealedMemfd(const char* name, unsigned flags, ModuleFileAccess& file, std::span<const std::uint8_t> head,
+                          std::initializer_list<const FilePart*> parts, FileDescriptor& out, int& createErrno) {
+  FileDescriptor fd(::memfd_create(name, flags | MFD_ALLOW_SEALING));
+  if (!fd.valid()) {
+    createErrno = errno;
+    return fileErrorNumber(errno);
+  }
+  if (const std::uint16_t error = writeParts(fd.get(), file, head, parts); error != 0) return error;
+  if (::fcntl(fd.get(), F_ADD_SEALS, kSeals) != 0) return fileErrorNumber(errno);
   out = std::move(fd);
   return 0;
 }
 
-int executableMemfd(const std::vector<std::uint8_t>& executable, Descriptor& out) {
-  const int error = sealedMemfd(kCodeMemfdName, MFD_CLOEXEC | kMemfdExec, executable, out);
+// The code's descriptor stays open across the exec only for a script, whose
+// interpreter reads it; a program never sees it.
+unsigned memfdCloseOnExec(CodeKind kind) { return codeReadByInterpreter(kind) ? 0U : MFD_CLOEXEC; }
+int openCloseOnExec(CodeKind kind) { return codeReadByInterpreter(kind) ? 0 : O_CLOEXEC; }
+
+std::uint16_t executableMemfd(ModuleFileAccess& file, const ModuleStart& start, FileDescriptor& out,
+                              int& createErrno) {
+  const std::string name = lastPart(start.name).substr(0, kMemfdNameBytes);
+  const unsigned flags = memfdCloseOnExec(start.kind);
+  const std::uint16_t error = sealedMemfd(name.c_str(), flags | kMemfdExec, file, {}, {&start.code}, out, createErrno);
   // A kernel that does not know the flag makes every memfd executable.
-  if (error == EINVAL) return sealedMemfd(kCodeMemfdName, MFD_CLOEXEC, executable, out);
+  if (createErrno == EINVAL) {
+    createErrno = 0;
+    return sealedMemfd(name.c_str(), flags, file, {}, {&start.code}, out, createErrno);
+  }
   return error;
 }
 
-// Where memfds may not be executed: a file of our own, created exclusively,
-// written, closed (an executable still open for writing cannot be started),
-// opened again read-only and unlinked at once, so nothing is left behind.
-int executableTemporaryFile(const std::vector<std::uint8_t>& executable, Descriptor& out) {
+// Where memfds may not be executed: a file that never has a name (O_TMPFILE)
+// in the temporary folder, so nothing is left behind whenever the process
+// dies. An executable still open for writing cannot be started, so it is
+// opened again read-only through /proc and the writer closed. `noFolder` is
+// set when no file could be made there at all.
+std::uint16_t executableTemporaryFile(ModuleFileAccess& file, const ModuleStart& start, FileDescriptor& out,
+                                      bool& noFolder) {
   const char* directory = std::getenv("TMPDIR");
-  std::string path = (directory != nullptr && *directory != '\0') ? directory : kDefaultTemporaryDirectory;
-  path += kTemporaryFileName;
-  Descriptor writer(::mkostemp(path.data(), O_CLOEXEC));
-  if (!writer.valid()) return errno;
-  int error = 0;
-  if (::fchmod(writer.get(), kExecutableMode) != 0) error = errno;
-  if (error == 0) error = writeAll(writer.get(), executable);
-  if (const int closeError = writer.close(); error == 0) error = closeError;
-  if (error == 0) {
-    out = Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!out.valid()) error = errno;
+  const std::string folder = (directory != nullptr && *directory != '\0') ? directory : kDefaultTemporaryDirectory;
+  FileDescriptor writer(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kExecutableMode));
+  if (!writer.valid()) {
+    noFolder = true;
+    return fileErrorNumber(errno);
   }
-  ::unlink(path.c_str());
-  return error;
+  // The mode open gives is cut by the umask; the owner must be able to run it.
+  if (::fchmod(writer.get(), kExecutableMode) != 0) return fileErrorNumber(errno);
+  if (const std::uint16_t error = writeParts(writer.get(), file, {}, {&start.code}); error != 0) return error;
+  const std::string reopen = "/proc/self/fd/" + std::to_string(writer.get());
+  FileDescriptor reader(::open(reopen.c_str(), O_RDONLY | openCloseOnExec(start.kind)));
+  if (!reader.valid()) return fileErrorNumber(errno);
+  if (const int error = writer.close(); error != 0) return fileErrorNumber(error);
+  out = std::move(reader);
+  return 0;
 }
 
 // The current environment, with the state variable naming `stateFd` in place
@@ -143,51 +132,77 @@ std::vector<std::string> moduleEnvironment(int stateFd) {
 
 bool refusedToExecute(int error) { return error == EACCES || error == EPERM; }
 
-}  // namespace
+// Blocks the break signals until it goes out of scope: blocked, never
+// ignored, since an ignored signal is lost while a blocked one stays pending
+// across the exec until the module has installed its handlers.
+class BreakSignalsBlocked {
+ public:
+  BreakSignalsBlocked() {
+    const sigset_t signals = breakSignalSet();
+    error_ = ::sigprocmask(SIG_BLOCK, &signals, &previous_) != 0 ? errno : 0;
+  }
+  ~BreakSignalsBlocked() {
+    if (error_ == 0) ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  BreakSignalsBlocked(const BreakSignalsBlocked&) = delete;
+  BreakSignalsBlocked& operator=(const BreakSignalsBlocked&) = delete;
+  int error() const { return error_; }
 
-int execModuleImage(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state,
-                    ExecutableRoute route) {
-  Descriptor stateFd;
-  if (const int error = sealedMemfd(kStateMemfdName, 0, state, stateFd); error != 0) return error;
+ private:
+  sigset_t previous_{};
+  int error_ = 0;
+};
 
-  const std::vector<std::string> env = moduleEnvironment(stateFd.get());
+std::uint16_t startModule(ModuleFileAccess& file, const ModuleStart& start, ExecutableRoute route) {
+  FileDescriptor state;
+  int createErrno = 0;
+  if (const std::uint16_t error =
+          sealedMemfd(kStateMemfdName, 0, file, start.stateHead, {&start.data, &start.constants}, state, createErrno);
+      error != 0)
+    return error;
+
+  const std::vector<std::string> env = moduleEnvironment(state.get());
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  // The module keeps the name the process was started by, as it takes the
-  // program's place.
-  char* argv[] = {program_invocation_name, nullptr};
+  // The module is known by its file's name from the exec on.
+  std::string name = start.name;
+  char* argv[] = {name.data(), nullptr};
 
-  // The break signals are blocked, never ignored: an ignored signal is lost,
-  // a blocked one stays pending across the exec until the module has
-  // installed its handlers.
-  const sigset_t signals = breakSignalSet();
-  sigset_t previous;
-  if (::sigprocmask(SIG_BLOCK, &signals, &previous) != 0) return errno;
-
-  int error = EACCES;
+  BreakSignalsBlocked blocked;
+  if (blocked.error() != 0) return fileErrorNumber(blocked.error());
+  // The module file stays open until the exec closes it (close-on-exec): a
+  // memfd the system refuses to execute is followed by the temporary file,
+  // copied from it too.
+  int refusal = EACCES;
   if (route == ExecutableRoute::Memfd) {
-    Descriptor code;
-    error = executableMemfd(executable, code);
+    FileDescriptor code;
+    const std::uint16_t error = executableMemfd(file, start, code, createErrno);
+    if (error != 0 && !refusedToExecute(createErrno)) return error;
     if (error == 0) {
       ::fexecve(code.get(), argv, envp.data());
-      error = errno;
+      if (!refusedToExecute(errno)) return fileErrorNumber(errno);
     }
+    refusal = error != 0 ? createErrno : errno;
   }
-  if (refusedToExecute(error)) {
-    Descriptor code;
-    error = executableTemporaryFile(executable, code);
-    if (error == 0) {
-      ::fexecve(code.get(), argv, envp.data());
-      error = errno;
-    }
-  }
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-  return error;
+  // When no file can be made in the temporary folder either, the refusal of
+  // the memfd stands: it is why the module cannot start.
+  bool noFolder = false;
+  FileDescriptor fallback;
+  const std::uint16_t error = executableTemporaryFile(file, start, fallback, noFolder);
+  if (noFolder) return fileErrorNumber(refusal);
+  if (error != 0) return error;
+  ::fexecve(fallback.get(), argv, envp.data());
+  return fileErrorNumber(errno);
 }
 
-int execModuleImage(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) {
-  return execModuleImage(executable, state, ExecutableRoute::Memfd);
+}  // namespace
+
+std::uint16_t execModuleImage(ModuleFileAccess& file, const ModuleStart& start, ExecutableRoute route) {
+  const std::uint16_t error = startModule(file, start, route);
+  // The failure stands whatever the close gives.
+  file.close();
+  return error;
 }
 
 std::optional<int> stateDescriptorNumber(std::string_view value) {
@@ -221,19 +236,21 @@ std::optional<std::vector<std::uint8_t>> takeInheritedStateFromEnvironment() {
   if (!S_ISREG(st.st_mode)) refuse("not a regular file");
   const int seals = ::fcntl(fd, F_GET_SEALS);
   if (seals < 0 || (seals & kContentSeals) != kContentSeals) refuse("not a sealed state descriptor");
-  Descriptor owned(fd);
-  if (st.st_size > kMaxInheritedStateBytes) refuse("larger than any state (" + std::to_string(st.st_size) + " bytes)");
+  FileDescriptor owned(fd);
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxInheritedStateBytes)
+    refuse("larger than any state (" + std::to_string(st.st_size) + " bytes)");
 
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) refuse(std::string("cannot be read (") + std::strerror(errno) + ")");
-    if (n == 0) refuse("ends before its size");
-    done += static_cast<std::size_t>(n);
-  }
+  const TransferResult read = readAt(fd, 0, bytes);
+  if (read.error != 0) refuse(std::string("cannot be read (") + std::strerror(read.error) + ")");
+  if (read.bytes < bytes.size()) refuse("ends before its size");
   return bytes;
+}
+
+void nameProcessAfterModule() {
+  // The kernel keeps 15 bytes of it; the rest is cut.
+  const std::string name = lastPart(program_invocation_name);
+  ::prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
 }
 
 }  // namespace herd

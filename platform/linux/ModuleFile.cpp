@@ -5,77 +5,55 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <limits>
 
 namespace herd {
 namespace {
 
 // A name whose directory part does not exist is a path not found, as a
-// missing directory; open(2) says only ENOENT for both.
+// missing directory; open(2) says only ENOENT for both. A socket cannot be
+// opened at all (ENXIO): what stands under the module's name is there, but
+// is no file to read, which is access denied like a FIFO or a device.
 int openFailure(const std::string& name, int openErrno) {
+  struct stat st {};
+  if (openErrno == ENXIO && ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return EACCES;
   if (openErrno != ENOENT) return openErrno;
   const std::size_t slash = name.rfind('/');
   if (slash == std::string::npos) return ENOENT;
   const std::string directory = slash == 0 ? "/" : name.substr(0, slash);
-  struct stat st {};
   if (::stat(directory.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return ENOTDIR;
   return ENOENT;
 }
 
-}  // namespace
+ModuleFileAccess::ReadResult asReadResult(const TransferResult& r) { return {r.bytes, r.error}; }
 
-PosixModuleFile::~PosixModuleFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+}  // namespace
 
 int PosixModuleFile::open(const std::string& name) {
   // O_NONBLOCK: opening a FIFO for reading returns at once instead of
   // waiting for a writer. O_NOCTTY: a terminal device never becomes the
   // controlling terminal. O_CLOEXEC: the descriptor never reaches the module.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return openFailure(name, errno);
+  FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return openFailure(name, errno);
   struct stat st {};
-  int refusal = 0;
-  if (::fstat(fd, &st) != 0)
-    refusal = errno;
-  else if (S_ISDIR(st.st_mode))
-    refusal = EISDIR;
-  else if (!S_ISREG(st.st_mode))
-    refusal = EACCES;
-  if (refusal != 0) {
-    ::close(fd);
-    return refusal;
-  }
-  fd_ = fd;
+  if (::fstat(fd.get(), &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return EACCES;
+  fd_ = std::move(fd);
   size_ = static_cast<std::uint64_t>(st.st_size);
   return 0;
 }
 
 ModuleFileAccess::ReadResult PosixModuleFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
-  ReadResult result;
-  while (result.bytes < into.size()) {
-    const std::uint64_t at = offset + result.bytes;
-    if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
-    const ssize_t n = ::pread(fd_, into.data() + result.bytes, into.size() - result.bytes, static_cast<off_t>(at));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result.error = errno;
-      break;
-    }
-    if (n == 0) break;
-    result.bytes += static_cast<std::size_t>(n);
-  }
-  return result;
+  return asReadResult(herd::readAt(fd_.get(), offset, into));
+}
+
+ModuleFileAccess::ReadResult PosixModuleFile::copyTo(std::uint64_t offset, std::uint64_t length, int to) {
+  return asReadResult(copyRange(fd_.get(), offset, length, to));
 }
 
 int PosixModuleFile::close() {
-  const int fd = fd_;
-  fd_ = -1;
   size_ = 0;
-  // On Linux the descriptor is gone even when close(2) is interrupted, so an
-  // interruption is no failure of the file.
-  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return errno;
-  return 0;
+  return fd_.close();
 }
 
 }  // namespace herd

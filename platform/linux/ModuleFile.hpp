@@ -1,10 +1,11 @@
 #pragma once
 // The module file on Linux: opened by name relative to the current
-// directory, read with pread(2) only. A directory, FIFO, socket or device
-// named like a module is access denied, found by fstat on the descriptor
-// before anything is read, so a FIFO never blocks the hand-over. The file is
-// never mapped: a file cut short while mapped would kill the process.
-#include "run/ModuleHandOver.hpp"
+// directory, read with pread(2) and copied kernel-side only. A directory,
+// FIFO, socket or device named like a module is access denied, found by
+// fstat before anything is read, so a FIFO never blocks the hand-over. The
+// file is never mapped: a file cut short while mapped would kill the process.
+#include "platform/linux/FileDescriptor.hpp"
+#include "run/ModuleFileAccess.hpp"
 
 namespace herd {
 
@@ -13,15 +14,16 @@ class PosixModuleFile final : public ModuleFileAccess {
   PosixModuleFile() = default;
   PosixModuleFile(const PosixModuleFile&) = delete;
   PosixModuleFile& operator=(const PosixModuleFile&) = delete;
-  ~PosixModuleFile() override;
+  ~PosixModuleFile() override = default;
 
   int open(const std::string& name) override;
   std::uint64_t size() const override { return size_; }
   ReadResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
+  ReadResult copyTo(std::uint64_t offset, std::uint64_t length, int to) override;
   int close() override;
 
  private:
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::uint64_t size_ = 0;
 };
 

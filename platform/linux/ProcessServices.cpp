@@ -1,5 +1,6 @@
 #include "platform/linux/ProcessServices.hpp"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+
+#include "platform/linux/FileDescriptor.hpp"
 
 extern char** environ;
 
@@ -36,19 +39,21 @@ bool canMap(std::uint64_t size) {
   return p != nullptr;
 }
 
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n > 0)
-      text.remove_prefix(static_cast<std::size_t>(n));
-    else if (n < 0 && errno == EINTR)
-      continue;
-    else
-      return;
+}  // namespace
+
+ProcessServices::ProcessServices() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: the ones below it are open.
+    // When /dev/null cannot be opened the descriptor stays closed; nothing
+    // better is left to put there.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
   }
 }
-
-}  // namespace
 
 int majorVersionOf(std::string_view release) {
   int major = 0;

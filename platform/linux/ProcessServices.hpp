@@ -13,7 +13,10 @@ int majorVersionOf(std::string_view release);
 
 class ProcessServices {
  public:
-  ProcessServices() = default;
+  // Opens /dev/null on each of the standard descriptors that is closed, so
+  // that no descriptor the program opens later (a self-pipe, the terminal)
+  // is taken for standard input, output or error.
+  ProcessServices();
   ProcessServices(const ProcessServices&) = delete;
   ProcessServices& operator=(const ProcessServices&) = delete;
 

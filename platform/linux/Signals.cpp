@@ -4,22 +4,27 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstddef>
-#include <system_error>
 
 namespace herd {
 namespace {
 
-constexpr std::array<int, 4> kBreakSignals{SIGQUIT, SIGINT, SIGTERM, SIGHUP};
+// The ending signals of fixed number besides the faults; the real-time ones
+// follow them.
+constexpr std::array<int, 13> kOtherEndingSignals{
+    SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2,
+    SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT,
+};
 
 // Reached from the handlers, so plain globals of lock-free types.
 std::atomic<std::atomic<bool>*> breakTarget{nullptr};
 std::atomic<bool> resizePending{false};
+std::atomic<bool> takenAgainPending{false};
 std::atomic<int> wakeWrite{-1};
 std::array<struct sigaction, kBreakSignals.size()> previousBreakActions{};
 struct sigaction previousResizeAction {};
+struct sigaction previousPipeAction {};
 
 static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -46,6 +51,9 @@ void onResizeSignal(int) {
   errno = savedErrno;
 }
 
+// The write that met a closed pipe returns EPIPE; that is all there is to do.
+void onBrokenPipe(int) {}
+
 struct sigaction actionFor(void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -65,6 +73,26 @@ sigset_t breakSignalSet() {
   return set;
 }
 
+std::span<const int> endingSignals() {
+  // Filled once, before any handler that reads it can run: the first call
+  // comes from arming the restore, in the main flow.
+  static std::array<int, kFaultSignals.size() + kOtherEndingSignals.size() + NSIG> all{};
+  static std::size_t count = 0;
+  if (count == 0) {
+    for (int s : kFaultSignals) all[count++] = s;
+    for (int s : kOtherEndingSignals) all[count++] = s;
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) all[count++] = s;
+  }
+  return {all.data(), count};
+}
+
+void noteTerminalTakenAgain() {
+  const int savedErrno = errno;
+  takenAgainPending.store(true);
+  wake();
+  errno = savedErrno;
+}
+
 Signals::~Signals() {
   remove();
   if (wakeRead_ >= 0) ::close(wakeRead_);
@@ -72,11 +100,13 @@ Signals::~Signals() {
   if (w >= 0) ::close(w);
 }
 
-void Signals::install(std::atomic<bool>& breakRequest) {
+// sigaction fails only for a number that is no signal, or one that cannot be
+// caught (EINVAL); the lists above hold none, so its result is not looked at.
+int Signals::install(std::atomic<bool>& breakRequest) {
   if (installed_) remove();
   if (wakeRead_ < 0) {
     int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return errno;
     wakeRead_ = fds[0];
     wakeWrite.store(fds[1]);
   }
@@ -87,11 +117,18 @@ void Signals::install(std::atomic<bool>& breakRequest) {
     ::sigaction(kBreakSignals[i], &onBreak, &previousBreakActions[i]);
   const struct sigaction onResize = actionFor(onResizeSignal);
   ::sigaction(SIGWINCH, &onResize, &previousResizeAction);
+  // Caught, never ignored: an ignored SIGPIPE would stay ignored in a
+  // module across the exec.
+  const struct sigaction onPipe = actionFor(onBrokenPipe);
+  ::sigaction(SIGPIPE, &onPipe, &previousPipeAction);
   installed_ = true;
 
   release();
+  return 0;
 }
 
+// sigprocmask fails only for an unknown `how` (EINVAL): neither call below
+// can fail.
 void Signals::hold() {
   const sigset_t breaks = breakSignalSet();
   ::sigprocmask(SIG_BLOCK, &breaks, nullptr);
@@ -107,6 +144,7 @@ void Signals::remove() {
   for (std::size_t i = 0; i < kBreakSignals.size(); ++i)
     ::sigaction(kBreakSignals[i], &previousBreakActions[i], nullptr);
   ::sigaction(SIGWINCH, &previousResizeAction, nullptr);
+  ::sigaction(SIGPIPE, &previousPipeAction, nullptr);
   breakTarget.store(nullptr);
   installed_ = false;
 }
@@ -120,5 +158,7 @@ bool Signals::takeWakes() {
 }
 
 bool Signals::takeResize() { return resizePending.exchange(false); }
+
+bool Signals::takeTakenAgain() { return takenAgainPending.exchange(false); }
 
 }  // namespace herd

@@ -1,18 +1,42 @@
 #pragma once
-// The break watcher and the resize watcher. Their handlers only record: the
-// break signals (SIGQUIT from the tty's Ctrl+\, and SIGINT, SIGTERM, SIGHUP
-// sent from outside) store true into the break request; SIGWINCH sets the
-// repaint flag. Both wake the key wait through a self-pipe, so a prompt that
-// is waiting notices at once. The main flow does everything else.
+// Every signal the program meets, by the road it takes, held here once:
+//   the break signals   SIGQUIT (the tty's Ctrl+\), and SIGINT, SIGTERM and
+//                       SIGHUP sent from outside: the handler stores true
+//                       into the break request
+//   SIGWINCH            the terminal changed size: the repaint flag
+//   SIGPIPE             caught and left without effect: a write to a pipe
+//                       nobody reads fails with EPIPE, which ends the run
+//                       through ProgramEnd like a terminal that is gone
+//   SIGTSTP, SIGCONT    the terminal is given back before the stop and taken
+//                       again after it (EmergencyRestore), then repainted
+//   the ending signals  every other signal whose default action ends the
+//                       process: the terminal is given back, then the process
+//                       dies of the signal (EmergencyRestore)
+// The recording handlers wake the key wait through a self-pipe, so a prompt
+// that is waiting notices at once. The main flow does everything else.
 #include <signal.h>
 
+#include <array>
 #include <atomic>
+#include <span>
 
 namespace herd {
 
-// SIGQUIT (the tty's Ctrl+\), SIGINT, SIGTERM and SIGHUP: the signals that
-// raise the break request.
+inline constexpr std::array<int, 4> kBreakSignals{SIGQUIT, SIGINT, SIGTERM, SIGHUP};
+// The ending signals that are faults of the program's own instructions: a
+// fault that is not sent runs its instruction again when the handler returns.
+inline constexpr std::array<int, 4> kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+// The break signals as a set, to block and unblock them together.
 sigset_t breakSignalSet();
+// The ending signals: the faults, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ,
+// SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and
+// every real-time signal. Safe to call from a signal handler.
+std::span<const int> endingSignals();
+
+// From a signal handler: the terminal was taken again after a stop; the main
+// flow repaints it at its next flush.
+void noteTerminalTakenAgain();
 
 class Signals {
  public:
@@ -21,10 +45,12 @@ class Signals {
   Signals(const Signals&) = delete;
   Signals& operator=(const Signals&) = delete;
 
-  // Installs the handlers, then unblocks the break signals: a module starts
-  // with them blocked by the hand-over, so a break made across the exec is
-  // delivered now, with the handlers in place.
-  void install(std::atomic<bool>& breakRequest);
+  // Makes the self-pipe and installs the handlers, then unblocks the break
+  // signals: a module starts with them blocked by the hand-over, so a break
+  // made across the exec is delivered now, with the handlers in place.
+  // Returns 0, or the errno value of the pipe that could not be made
+  // (nothing is installed then).
+  int install(std::atomic<bool>& breakRequest);
   // Puts back the actions found before install.
   void remove();
   // Blocks the break signals (a break made meanwhile stays pending, also
@@ -39,6 +65,8 @@ class Signals {
   bool takeWakes();
   // True once per SIGWINCH (or run of them) since the last call.
   bool takeResize();
+  // True once after the terminal was taken again since the last call.
+  bool takeTakenAgain();
 
  private:
   int wakeRead_ = -1;

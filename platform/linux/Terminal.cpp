@@ -11,14 +11,15 @@ namespace herd {
 
 Terminal::~Terminal() { close(); }
 
-void Terminal::open(bool useTerminal) {
+int Terminal::open(bool useTerminal) {
   const int fd = useTerminal ? ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) return errno;
   termios probe{};
   if (fd >= 0 && ::tcgetattr(fd, &probe) == 0) {
     inputFd_ = outputFd_ = fd;
     ownsFd_ = true;
     isTerminal_ = true;
-    return;
+    return 0;
   }
   if (fd >= 0) ::close(fd);
   // No controlling terminal: the programs can still be driven by a script
@@ -27,6 +28,7 @@ void Terminal::open(bool useTerminal) {
   outputFd_ = STDOUT_FILENO;
   ownsFd_ = false;
   isTerminal_ = false;
+  return 0;
 }
 
 std::optional<termios> Terminal::currentModes() const {
@@ -35,8 +37,11 @@ std::optional<termios> Terminal::currentModes() const {
   return modes;
 }
 
-void Terminal::setModes(const termios& modes) {
-  if (isTerminal_) ::tcsetattr(inputFd_, TCSANOW, &modes);
+int Terminal::setModes(const termios& modes) {
+  if (!isTerminal_) return 0;
+  while (::tcsetattr(inputFd_, TCSANOW, &modes) != 0)
+    if (errno != EINTR) return errno;
+  return 0;
 }
 
 TerminalSize Terminal::size() const {
@@ -58,7 +63,8 @@ void Terminal::write(std::string_view bytes) {
       pollfd p{outputFd_, POLLOUT, 0};
       if (::poll(&p, 1, -1) < 0 && errno != EINTR) markOutputGone();
     } else {
-      // EIO after a hang-up, or any other failure: nothing more can be shown.
+      // EIO after a hang-up, EPIPE from a pipe nobody reads (SIGPIPE is
+      // caught, not fatal), or any other failure: nothing more can be shown.
       markOutputGone();
     }
   }

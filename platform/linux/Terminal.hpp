@@ -23,10 +23,13 @@ class Terminal final : public TerminalOutput {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Opens /dev/tty for reading and writing; when that fails (no controlling
-  // terminal) standard input and output are used instead. `useTerminal`
-  // false goes straight to standard input and output.
-  void open(bool useTerminal = true);
+  // Opens /dev/tty for reading and writing; when there is none (no
+  // controlling terminal) standard input and output are used instead.
+  // `useTerminal` false goes straight to standard input and output. Returns
+  // 0, or the errno value of an open that failed for want of descriptors or
+  // memory (EMFILE, ENFILE, ENOMEM): a terminal may well be there, so the
+  // fallback is not taken and nothing is open.
+  int open(bool useTerminal = true);
   // True when the console runs on a terminal device (not the fallback).
   bool isTerminal() const { return isTerminal_; }
   int inputFd() const { return inputFd_; }
@@ -35,13 +38,14 @@ class Terminal final : public TerminalOutput {
   // The modes the terminal has now; nullopt in the fallback.
   std::optional<termios> currentModes() const;
   // Sets `modes` at once (TCSANOW: the input queue is never flushed, so
-  // keys typed ahead survive a change of modes).
-  void setModes(const termios& modes);
+  // keys typed ahead survive a change of modes). Returns 0 or an errno value.
+  int setModes(const termios& modes);
   TerminalSize size() const;
 
   // Writes every byte, going on after a partial write or EINTR. When the
-  // terminal is gone (EIO, hang-up) the break request is set and all
-  // further output is dropped.
+  // terminal is gone (EIO after a hang-up, EPIPE from a standard output
+  // nobody reads) the break request is set and all further output is
+  // dropped.
   void write(std::string_view bytes) override;
   // The terminal hung up or stopped taking output or giving input.
   void markGone();

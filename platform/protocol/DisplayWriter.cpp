@@ -23,6 +23,8 @@
 //   ESC [ r              the region reset (it homes the cursor)
 //   LF..., ESC M...      a view of a short terminal moved down or up: line
 //                        feeds at its last row, reverse index at its first
+//   ESC 7, ESC 8         the cursor saved and put back, where a guardian ends
+//                        the run without knowing what was drawn
 //   BEL                  the tone of control byte 7
 // Glyphs go out as UTF-8, as the byte itself, or as an ASCII stand-in.
 #include "platform/protocol/DisplayWriter.hpp"
@@ -484,7 +486,18 @@ void DisplayWriter::endCursorHidden() {
   send();
 }
 
-std::string DisplayWriter::emergencyUndo() const {
+std::string DisplayWriter::emergencyUndo(const FoundModes& found) {
+  std::string bytes(kDefaultColours);
+  bytes.append(found.cursorVisible.value_or(true) ? kCursorShown : kCursorHidden);
+  bytes.append(kSaveCursor);
+  bytes.append(kScrollRegionReset);
+  bytes.append(kRestoreCursor);
+  bytes.append("\r\n");
+  if (found.autoWrap.value_or(true)) bytes.append(kAutoWrapOn);
+  return bytes;
+}
+
+std::string DisplayWriter::emergencyUndoAsDrawn() const {
   if (console_ == nullptr) return {};
   std::string bytes(kDefaultColours);
   bytes.append(found_.cursorVisible.value_or(true) ? kCursorShown : kCursorHidden);

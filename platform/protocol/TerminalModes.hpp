@@ -3,6 +3,8 @@
 // launch, and the console width a terminal's size calls for.
 #include <termios.h>
 
+#include <optional>
+
 namespace herd {
 
 // The raw modes: keys arrive one by one, unechoed and untranslated, 8 bits
@@ -16,6 +18,13 @@ termios rawModesFrom(const termios& launch);
 // processing, CR to LF, flow control and the interrupt, quit and suspend
 // characters are on again.
 termios cookedModesFrom(const termios& modes);
+
+// The modes the end of a run started by a hand-over gives back: the launch
+// modes the front-end handed on, but only where the terminal's present modes
+// are exactly the raw modes the front-end made from them; otherwise (none
+// handed on, or modes the terminal does not bear out, as a forged state's)
+// ordinary line modes made from the present ones.
+termios modesToGiveBack(const std::optional<termios>& handedLaunch, const termios& present);
 
 // The quit character the break key is: Ctrl+\.
 inline constexpr cc_t kBreakCharacter = 0x1C;

@@ -18,6 +18,9 @@ inline constexpr std::string_view kClearAll = "\x1b[H\x1b[2J";
 inline constexpr std::string_view kScrollRegion = "\x1b[1;24r";
 // The whole terminal scrolls again; the cursor goes home.
 inline constexpr std::string_view kScrollRegionReset = "\x1b[r";
+// The cursor saved and put back (DECSC, DECRC).
+inline constexpr std::string_view kSaveCursor = "\x1b" "7";
+inline constexpr std::string_view kRestoreCursor = "\x1b" "8";
 // Reverse index: at the top row the terminal scrolls down one row.
 inline constexpr std::string_view kReverseIndex = "\x1bM";
 

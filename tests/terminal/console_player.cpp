@@ -241,9 +241,10 @@ int main(int argc, char** argv) {
   }
   herd::LinuxPlatform platform;
   herd::Runtime runtime(platform, herd::ProgramIdentity{});
-  runtime.startUp();
-  runtime.programStart();
-  herd::Scene scene{runtime, platform, std::vector<std::string>(argv + 2, argv + argc)};
-  scenario->play(scene);
-  runtime.programEnd();
+  runtime.run([&] {
+    runtime.startUp();
+    runtime.programStart();
+    herd::Scene scene{runtime, platform, std::vector<std::string>(argv + 2, argv + argc)};
+    scenario->play(scene);
+  });
 }

@@ -3,10 +3,13 @@
 // screen, with the keys typed ahead, and the module's end gives the terminal
 // back as it was at the front-end's launch. One that fails reports one empty
 // line below the last page's reply and gives the terminal back too.
+#include <sys/wait.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -70,6 +73,13 @@ TEST_F(HandOver, TheModuleContinuesTheScreenAndGivesTheTerminalBack) {
   ASSERT_TRUE(waitShown("Key ENTER to end the demo42"));
   expectRows(1, {S, P + "1", "reply 1", "Demo main menu: took over the screen", "Module file: HRDN40MM.XMN",
                  "Process id: " + std::to_string(term().pid())});
+  // ps and pgrep know the process by the module's file name.
+  std::string comm;
+  std::ifstream("/proc/" + std::to_string(term().pid()) + "/comm") >> comm;
+  EXPECT_EQ(comm, "HRDN40MM.XMN");
+  std::string commandLine;
+  std::getline(std::ifstream("/proc/" + std::to_string(term().pid()) + "/cmdline"), commandLine, '\0');
+  EXPECT_EQ(commandLine, "HRDN40MM.XMN");
   EXPECT_EQ(term().row(7).rfind("Keys typed ahead:", 0), 0u) << term().screenDump();
   expectCursor(8, 28);
   EXPECT_TRUE(term().cursorVisible());
@@ -77,6 +87,21 @@ TEST_F(HandOver, TheModuleContinuesTheScreenAndGivesTheTerminalBack) {
   ASSERT_TRUE(expectCleanEnd());
   expectCursor(9, 1);
   expectTerminalGivenBack();
+}
+
+// A program that finds a state named that it cannot take ends before it
+// shows anything, and leaves the terminal in line modes, whatever modes the
+// front-end that started it had left.
+TEST_F(HandOver, ARefusedStateLeavesTheTerminalInLineModes) {
+  PtyOptions options;
+  options.environment = {"HERD_HANDOVER_FD=0"};
+  options.adjustLaunchModes = [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG); };
+  play({"handover", "HRDN40MM.XMN"}, options);
+  const std::optional<int> status = term().waitExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status;
+  const termios now = term().currentModes().value;
+  EXPECT_EQ(now.c_lflag & (ECHO | ICANON | ISIG), static_cast<tcflag_t>(ECHO | ICANON | ISIG));
 }
 
 // The bytes the process has read so far (its rchar), from /proc.

@@ -16,7 +16,7 @@
 
 #include "console/Display.hpp"
 #include "console/Keyboard.hpp"
-#include "platform/linux/ModuleFile.hpp"
+#include "unit/MemoryModuleFile.hpp"
 #include "run/Platform.hpp"
 
 namespace herd::testing {
@@ -25,10 +25,12 @@ namespace herd::testing {
 struct ProcessExit {
   int code;
 };
-// Thrown where a module would have started in the program's place.
+// Thrown where a module would have started in the program's place: the code
+// part and the state as the exec would have copied them from the file.
 struct ModuleStarted {
   std::vector<std::uint8_t> executable;
   std::vector<std::uint8_t> state;
+  ModuleStart start;
 };
 // Runs `step` and gives the exit code the process would have ended with, or
 // nullopt when the step returned.
@@ -81,7 +83,9 @@ class FakePlatform final : public Platform, public Keyboard {
   ScreenGeometry geometry{};
   std::deque<Input> inputs;
   std::optional<std::vector<std::uint8_t>> inheritedState;
-  int execResult = 0;  // 0: the exec "succeeds" (throws ModuleStarted)
+  // The module files the hand-over finds.
+  MemoryFolder moduleFolder;
+  std::uint16_t execResult = 0;  // 0: the exec "succeeds" (throws ModuleStarted)
   std::vector<std::uint8_t> launchStateBytes{1, 2, 3};
   KeyboardState pendingKeys;
   bool breakPendingAtInstall = false;
@@ -102,12 +106,15 @@ class FakePlatform final : public Platform, public Keyboard {
   int flushes = 0;
   int waits = 0;
   bool handlersInstalled = false;
+  // An errno value installHandlers returns instead of installing.
+  int handlersError = 0;
   bool breakSignalsHeld = false;
   // Whether the break signals were held when execModule was called.
   bool breakSignalsHeldAtExec = false;
   bool screenOpen = false;
   bool screenAdopted = false;
   bool typeAheadDiscarded = false;
+  bool refusedTerminalGivenBack = false;
   std::vector<std::uint8_t> adoptedLaunchState;
   KeyboardState adoptedKeys;
   const TextConsole* console = nullptr;
@@ -122,28 +129,33 @@ class FakePlatform final : public Platform, public Keyboard {
   }
   void writeStandardOutput(Text text) override { standardOutput.append(text); }
   void writeStandardError(std::string_view text) override { standardError.append(text); }
-  void installHandlers(std::atomic<bool>& breakRequest) override {
+  int installHandlers(std::atomic<bool>& breakRequest) override {
+    if (handlersError != 0) return handlersError;
     breakRequest_ = &breakRequest;
     // A break signal held back across an exec arrives once handlers are in.
     if (breakPendingAtInstall) breakRequest.store(true);
     handlersInstalled = true;
+    return 0;
   }
   void removeHandlers() override { handlersInstalled = false; }
   void holdBreakSignals() override { breakSignalsHeld = true; }
   void releaseBreakSignals() override { breakSignalsHeld = false; }
   [[noreturn]] void exitProcess(int code) override { throw ProcessExit{code}; }
   ScreenGeometry openScreen(const TextConsole& c) override {
+    if (geometry.error != 0) return geometry;
     console = &c;
     screenOpen = true;
     return geometry;
   }
-  void adoptScreen(const TextConsole& c, const std::vector<std::uint8_t>& launchState,
-                   const KeyboardState& keys) override {
+  int adoptScreen(const TextConsole& c, const std::vector<std::uint8_t>& launchState,
+                  const KeyboardState& keys) override {
+    if (geometry.error != 0) return geometry.error;
     console = &c;
     screenOpen = true;
     screenAdopted = true;
     adoptedLaunchState = launchState;
     adoptedKeys = keys;
+    return 0;
   }
   Display& display() override { return recorder; }
   Keyboard& keyboard() override { return *this; }
@@ -157,17 +169,30 @@ class FakePlatform final : public Platform, public Keyboard {
     inputs.clear();
     return s;
   }
-  std::unique_ptr<ModuleFileAccess> moduleFile() override { return std::make_unique<PosixModuleFile>(); }
+  std::unique_ptr<ModuleFileAccess> moduleFile() override { return std::make_unique<MemoryModuleFile>(moduleFolder); }
   std::optional<std::vector<std::uint8_t>> takeInheritedState() override {
     auto s = inheritedState;
     inheritedState.reset();
     return s;
   }
-  int execModule(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) override {
+  std::uint16_t execModule(ModuleFileAccess& file, const ModuleStart& start) override {
     breakSignalsHeldAtExec = breakSignalsHeld;
+    auto bytesOf = [&file](const FilePart& part) {
+      std::vector<std::uint8_t> bytes(part.length);
+      bytes.resize(file.readAt(part.offset, bytes).bytes);
+      return bytes;
+    };
+    std::vector<std::uint8_t> code = bytesOf(start.code);
+    std::vector<std::uint8_t> state = start.stateHead;
+    for (const FilePart* part : {&start.data, &start.constants}) {
+      const std::vector<std::uint8_t> bytes = bytesOf(*part);
+      state.insert(state.end(), bytes.begin(), bytes.end());
+    }
+    file.close();
     if (execResult != 0) return execResult;
-    throw ModuleStarted{executable, state};
+    throw ModuleStarted{std::move(code), std::move(state), start};
   }
+  void giveBackRefusedTerminal() override { refusedTerminalGivenBack = true; }
 
   // Keyboard
   std::optional<Key> waitKey() override {

@@ -477,7 +477,7 @@ TEST_F(DisplayWriterTest, FinishPlacesTheCursorAndGivesBackTheDefaultColours) {
 TEST_F(DisplayWriterTest, TheFatalSignalRoadEndsWhereTheOrderlyEndWould) {
   openOn({25, 80}, 3, 1);
   // Nothing drawn yet: the cursor stays where the shell left it.
-  EXPECT_EQ(writer.emergencyUndo(), "\x1b[0m\x1b[?25h\x1b[?7h");
+  EXPECT_EQ(writer.emergencyUndoAsDrawn(), "\x1b[0m\x1b[?25h\x1b[?7h");
   writer.setFoundModes({.cursorVisible = true, .autoWrap = false});
   console.writeText("drawn on rows 3 and 4");
   console.endLine();
@@ -488,7 +488,7 @@ TEST_F(DisplayWriterTest, TheFatalSignalRoadEndsWhereTheOrderlyEndWould) {
   console.writeText("y");
   console.moveToColumn(1);
   flush();
-  const std::string emergency = writer.emergencyUndo();
+  const std::string emergency = writer.emergencyUndoAsDrawn();
   writer.finish();
   output.take();
   writer.endCursorHidden();

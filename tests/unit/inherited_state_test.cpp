@@ -117,6 +117,8 @@ std::vector<FieldCase> fieldCases() {
       {"memory held at the cap", [](auto& s) { s.memoryHeld = kProgramMemory; }, true},
       {"memory held above the cap", [](auto& s) { s.memoryHeld = kProgramMemory + 1; }, false},
       {"key kind past Escape", [](auto& s) { s.keys.keys.push_back(Key{static_cast<KeyKind>(5), 1}); }, false},
+      {"data filling the memory held", [](auto& s) { s.memoryHeld = 4096; s.parts.data.assign(4096, 'd'); }, true},
+      {"data beyond the memory held", [](auto& s) { s.memoryHeld = 4096; s.parts.data.assign(4097, 'd'); }, false},
       {"constants filling the text space", [](auto& s) { s.parts.constants.assign(kTextSpace, 'c'); }, true},
       {"constants beyond the text space", [](auto& s) { s.parts.constants.assign(kTextSpace + 1, 'c'); }, false},
       {"a partial sequence no decoder keeps", [](auto& s) { s.keys.partialSequence.assign(4097, '['); }, false},
@@ -165,6 +167,7 @@ std::vector<ForgedField> forgedFields() {
       {"cursor shown 2", [](auto& s) { s.console.cursorShown = false; }, two},
       {"a key count past the end", [](auto& s) { s.keys.keys.pop_back(); }, huge},
       {"a data length past the end", [](auto& s) { s.parts.data.pop_back(); }, huge},
+      {"a constants length past the end", [](auto& s) { s.parts.constants.pop_back(); }, huge},
       {"a launch state length past the end", [](auto& s) { s.launchTerminalState.pop_back(); }, huge},
   };
 }

@@ -1,6 +1,7 @@
 // Putting a module in the process's place. The module here is this test
-// binary itself: started with the state variable set, it reports what it
-// received on standard output and ends before any test runs.
+// binary itself, copied from an in-memory module file: started with the
+// state variable set, it reports what it received on standard output and
+// ends before any test runs.
 #include "platform/linux/ModuleExec.hpp"
 
 #include <dirent.h>
@@ -28,24 +29,39 @@
 #include <vector>
 
 #include "run/InheritedState.hpp"
+#include "unit/MemoryModuleFile.hpp"
 
 namespace herd {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::MemoryFolder;
+using testing::MemoryModuleFile;
 
-// The descriptors of this process whose target names one of ours (the code
-// memfd, the state memfd or the temporary file).
-int descriptorsOfOurs() {
+// The name the module file has in these tests.
+constexpr const char* kModuleName = "MENU.TBC";
+
+// The descriptors of process `pid` whose target contains `mark`.
+int descriptorsOf(const std::string& pid, const std::string& mark) {
   int n = 0;
-  DIR* d = ::opendir("/proc/self/fd");
+  const std::string folder = "/proc/" + pid + "/fd";
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return -1;
   while (dirent* e = ::readdir(d)) {
-    char target[256] = {};
-    const std::string link = std::string("/proc/self/fd/") + e->d_name;
-    if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strstr(target, "herd-") != nullptr) ++n;
+    char target[512] = {};
+    const std::string link = folder + "/" + e->d_name;
+    if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strstr(target, mark.c_str()) != nullptr) ++n;
   }
   ::closedir(d);
   return n;
+}
+
+// The descriptors of this process that are ours: the code memfd (named
+// after the module), the state memfd, or the temporary file.
+int descriptorsOfOurs() {
+  const char* tmp = std::getenv("TMPDIR");
+  return descriptorsOf("self", "herd-") + descriptorsOf("self", kModuleName) +
+         (tmp != nullptr ? descriptorsOf("self", tmp) : 0);
 }
 
 int entriesIn(const char* directory) {
@@ -68,9 +84,13 @@ int entriesIn(const char* directory) {
   std::string started = exe;
   for (char& c : started)
     if (c == ' ') c = '_';
+  std::string comm;
+  std::ifstream("/proc/self/comm") >> comm;
   std::ostringstream out;
   out << "pid " << ::getpid() << "\n"
       << "exe " << started << "\n"
+      << "argv0 " << program_invocation_name << "\n"
+      << "comm " << comm << "\n"
       << "blocked " << sigismember(&blocked, SIGQUIT) << sigismember(&blocked, SIGINT)
       << sigismember(&blocked, SIGTERM) << sigismember(&blocked, SIGHUP) << "\n"
       << "variable " << (std::getenv(kInheritedStateVariable) != nullptr ? "left" : "gone") << "\n"
@@ -99,10 +119,28 @@ struct ModuleReport {
   std::map<std::string, std::string> fields;
 };
 
+// A module file of `code`, `data` and `constants`, one after the other, and
+// the start that hands them over with `stateHead`.
+struct ModuleInMemory {
+  MemoryFolder folder;
+  ModuleStart start;
+};
+
+ModuleInMemory moduleInMemory(const Bytes& code, const Bytes& stateHead, const Bytes& data, const Bytes& constants) {
+  ModuleInMemory m;
+  Bytes& file = m.folder.files[kModuleName];
+  for (const Bytes* part : {&code, &data, &constants}) file.insert(file.end(), part->begin(), part->end());
+  m.start.name = kModuleName;
+  m.start.code = FilePart{0, code.size(), kErrorPartShort};
+  m.start.stateHead = stateHead;
+  m.start.data = FilePart{code.size(), data.size(), kErrorPartShort};
+  m.start.constants = FilePart{code.size() + data.size(), constants.size(), kErrorNotAModule};
+  return m;
+}
+
 // Forks; the child points TMPDIR at an empty directory of its own, sets a
-// stale state variable and a marker, and execs `executable` by `route`.
-ModuleReport runAsModule(ExecutableRoute route, const Bytes& executable, const Bytes& state,
-                         const std::string& temporaryDirectory) {
+// stale state variable and a marker, and execs the module by `route`.
+ModuleReport runAsModule(ExecutableRoute route, ModuleInMemory& module, const std::string& temporaryDirectory) {
   int out[2];
   EXPECT_EQ(::pipe(out), 0);
   const pid_t child = ::fork();
@@ -113,7 +151,9 @@ ModuleReport runAsModule(ExecutableRoute route, const Bytes& executable, const B
     ::setenv("TMPDIR", temporaryDirectory.c_str(), 1);
     ::setenv(kInheritedStateVariable, "stale", 1);
     ::setenv("HERD_EXEC_TEST_MARKER", "kept", 1);
-    const int error = execModuleImage(executable, state, route);
+    MemoryModuleFile file(module.folder);
+    if (file.open(kModuleName) != 0) ::_exit(4);
+    const std::uint16_t error = execModuleImage(file, module.start, route);
     std::fprintf(stdout, "exec failed %d", error);
     std::fflush(stdout);
     ::_exit(2);
@@ -160,27 +200,35 @@ class ModuleExecRoute : public ::testing::TestWithParam<ExecutableRoute> {
 };
 
 TEST_P(ModuleExecRoute, StartsTheModuleInThisProcessWithItsState) {
-  Bytes state;
-  for (int i = 0; i < 5000; ++i) state.push_back(static_cast<std::uint8_t>('a' + i % 26));
-  const ModuleReport report = runAsModule(GetParam(), thisExecutable(), state, directory_);
+  Bytes head;
+  for (int i = 0; i < 5000; ++i) head.push_back(static_cast<std::uint8_t>('a' + i % 26));
+  const Bytes data(70000, 'D');
+  const Bytes constants{'C', 'O', 'N'};
+  ModuleInMemory module = moduleInMemory(thisExecutable(), head, data, constants);
+  const ModuleReport report = runAsModule(GetParam(), module, directory_);
   auto field = [&report](const char* key) {
     const auto it = report.fields.find(key);
     return it == report.fields.end() ? std::string("(none)") : it->second;
   };
   EXPECT_EQ(field("pid"), std::to_string(report.child)) << "the module runs in the same process";
-  EXPECT_EQ(field("state"), std::string(state.begin(), state.end()));
+  EXPECT_EQ(field("state"), std::string(head.begin(), head.end()) + std::string(data.begin(), data.end()) + "CON")
+      << "the state's head, then the data and constants parts as they lie in the file";
   EXPECT_EQ(field("blocked"), "1111") << "SIGQUIT, SIGINT, SIGTERM, SIGHUP stay blocked until the module unblocks";
   EXPECT_EQ(field("variable"), "gone") << "the module's first step removes it";
   EXPECT_EQ(field("ours"), "0") << "neither the code nor the state descriptor stays open in the module";
   EXPECT_EQ(field("tmpdir"), "0") << "no temporary file is left behind";
   EXPECT_EQ(field("marker"), "kept") << "the environment carries over";
+  EXPECT_EQ(field("argv0"), kModuleName) << "the module is started by its file's name";
   // A system that forbids executing memfds (vm.memfd_noexec 2) takes the
   // fallback on either route.
   std::string noexec;
   std::ifstream("/proc/sys/vm/memfd_noexec") >> noexec;
   const bool memfd = GetParam() == ExecutableRoute::Memfd && noexec != "2";
-  const std::string from = memfd ? "/memfd:herd-module" : directory_ + "/herd-module-";
+  const std::string from = memfd ? std::string("/memfd:") + kModuleName : directory_ + "/#";
   EXPECT_EQ(field("exe").rfind(from, 0), 0u) << field("exe") << " is not from " << from;
+  if (memfd) {
+    EXPECT_EQ(field("comm"), (std::string("memfd:") + kModuleName).substr(0, 15)) << "the process is named by its memfd";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRoutes, ModuleExecRoute,
@@ -197,7 +245,10 @@ TEST_P(ModuleExecRoute, AnImageThatCannotRunComesBackWithTheProcessAsItWas) {
   ::sigprocmask(SIG_SETMASK, nullptr, &before);
 
   const std::string text = "this is no executable\n";
-  const int error = execModuleImage(Bytes(text.begin(), text.end()), Bytes{1, 2, 3}, GetParam());
+  ModuleInMemory module = moduleInMemory(Bytes(text.begin(), text.end()), Bytes{1, 2, 3}, {}, {});
+  MemoryModuleFile file(module.folder);
+  ASSERT_EQ(file.open(kModuleName), 0);
+  const std::uint16_t error = execModuleImage(file, module.start, GetParam());
 
   sigset_t after;
   ::sigprocmask(SIG_SETMASK, nullptr, &after);
@@ -206,12 +257,91 @@ TEST_P(ModuleExecRoute, AnImageThatCannotRunComesBackWithTheProcessAsItWas) {
   } else {
     ::setenv("TMPDIR", previousTmp.c_str(), 1);
   }
-  EXPECT_EQ(error, ENOEXEC);
+  EXPECT_EQ(error, fileErrorNumber(ENOEXEC));
+  EXPECT_EQ(module.folder.openFiles, 0) << "the module file is closed";
   for (int s : {SIGQUIT, SIGINT, SIGTERM, SIGHUP})
     EXPECT_EQ(sigismember(&after, s), sigismember(&before, s)) << "signal " << s << " unblocked again";
   EXPECT_EQ(descriptorsOfOurs(), 0) << "every descriptor made for the exec is closed";
   EXPECT_EQ(entriesIn(directory_.c_str()), 0) << "no temporary file is left behind";
   EXPECT_EQ(std::getenv(kInheritedStateVariable), nullptr) << "this process's environment is untouched";
+}
+
+TEST_P(ModuleExecRoute, AScriptRunsWithItsInterpreter) {
+  const std::string script = "#!/bin/sh\necho \"script $0 state ${HERD_HANDOVER_FD:+named}\"\n";
+  ModuleInMemory module = moduleInMemory(Bytes(script.begin(), script.end()), Bytes{1, 2, 3}, {}, {});
+  module.start.kind = CodeKind::Script;
+  const ModuleReport report = runAsModule(GetParam(), module, directory_);
+  const auto it = report.fields.find("script");
+  ASSERT_NE(it, report.fields.end()) << "the script did not run";
+  EXPECT_EQ(it->second.rfind("/dev/fd/", 0), 0u) << "the interpreter reads the script through its descriptor";
+  EXPECT_EQ(report.fields.at("state"), "named\n") << "the script is handed its state too";
+}
+
+// A module file whose copies stop half-way until the process is killed: the
+// moment a kill during the copy meets.
+class StalledModuleFile final : public ModuleFileAccess {
+ public:
+  StalledModuleFile(ModuleFileAccess& file, int tell) : file_(file), tell_(tell) {}
+  int open(const std::string& name) override { return file_.open(name); }
+  std::uint64_t size() const override { return file_.size(); }
+  ReadResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override { return file_.readAt(offset, into); }
+  ReadResult copyTo(std::uint64_t offset, std::uint64_t length, int to) override {
+    const ReadResult half = file_.copyTo(offset, length / 2, to);
+    if (length > 1000 && ::write(tell_, "c", 1) == 1)
+      for (;;) ::pause();
+    return half;
+  }
+  int close() override { return file_.close(); }
+
+ private:
+  ModuleFileAccess& file_;
+  int tell_;
+};
+
+TEST_P(ModuleExecRoute, AKillDuringTheCopyLeavesNothingBehind) {
+  ModuleInMemory module = moduleInMemory(thisExecutable(), Bytes{1, 2, 3}, {}, {});
+  int told[2];
+  ASSERT_EQ(::pipe(told), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(told[0]);
+    ::setenv("TMPDIR", directory_.c_str(), 1);
+    MemoryModuleFile memory(module.folder);
+    StalledModuleFile file(memory, told[1]);
+    if (file.open(kModuleName) != 0) ::_exit(4);
+    execModuleImage(file, module.start, GetParam());
+    ::_exit(2);
+  }
+  ::close(told[1]);
+  char c = 0;
+  const bool copying = ::read(told[0], &c, 1) == 1;
+  ::close(told[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(copying) << "the copy never began";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(entriesIn(directory_.c_str()), 0) << "a file was left in the temporary folder";
+}
+
+// Where memfds may not be executed and no file can be made in the temporary
+// folder, the refusal of the memfd is what the user is told: access denied.
+TEST(ModuleExecFallback, WithNoUsableTemporaryFolderTheRefusalStands) {
+  for (const char* folder : {"/nonexistent-herd-folder", "/proc/self/status"}) {
+    const std::string previousTmp = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", folder, 1);
+    ModuleInMemory module = moduleInMemory(thisExecutable(), Bytes{1, 2, 3}, {}, {});
+    MemoryModuleFile file(module.folder);
+    ASSERT_EQ(file.open(kModuleName), 0);
+    const std::uint16_t error = execModuleImage(file, module.start, ExecutableRoute::TemporaryFile);
+    if (previousTmp.empty()) {
+      ::unsetenv("TMPDIR");
+    } else {
+      ::setenv("TMPDIR", previousTmp.c_str(), 1);
+    }
+    EXPECT_EQ(error, 75) << folder;
+    EXPECT_EQ(module.folder.openFiles, 0);
+  }
 }
 
 // --- the module's side: taking the state named by the environment

@@ -1,20 +1,14 @@
 // The hand-over from the last page to the main-menu module, on module files
-// that each case builds in a fresh directory: every check failing in turn,
-// in its order, with exactly the report line the user sees; and the modules
-// that start, with what they inherit.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// in memory that each case makes: every check failing in turn, in its order,
+// with exactly the report line the user sees; and the modules that start,
+// with what they inherit and what their code part is.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +22,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testing::FakePlatform;
+using testing::MemoryFolder;
 using testing::ModuleStarted;
 using testing::ProcessExit;
 
@@ -35,8 +30,64 @@ using testing::ProcessExit;
 // known bound.
 constexpr std::uint64_t kHeld = 1024 * 1024;
 
+// This machine's ELF identification and machine number, as the test binary
+// itself carries them.
+Bytes thisExecutableStart() {
+  std::ifstream in("/proc/self/exe", std::ios::binary);
+  Bytes start(64);
+  in.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+  return start;
+}
+
+void put(Bytes& b, std::size_t at, std::size_t width, std::uint64_t value) {
+  for (std::size_t i = 0; i < width; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// A 64-bit ELF executable of this machine of the given type, with one note
+// segment holding `note` (none when empty), padded to `size` bytes.
+Bytes elfCode(std::uint16_t type = 2, const Bytes& note = {}, std::size_t size = 200) {
+  const Bytes self = thisExecutableStart();
+  Bytes code(size, 0);
+  std::copy(self.begin(), self.begin() + 16, code.begin());
+  put(code, 16, 2, type);
+  std::copy(self.begin() + 18, self.begin() + 20, code.begin() + 18);
+  put(code, 20, 4, 1);
+  put(code, 52, 2, 64);
+  if (!note.empty()) {
+    constexpr std::size_t kTableAt = 64;
+    constexpr std::size_t kNoteAt = kTableAt + 56;
+    put(code, 32, 8, kTableAt);
+    put(code, 54, 2, 56);
+    put(code, 56, 2, 1);
+    put(code, kTableAt, 4, 4);  // a note segment
+    put(code, kTableAt + 8, 8, kNoteAt);
+    put(code, kTableAt + 32, 8, note.size());
+    code.resize(std::max(code.size(), kNoteAt + note.size()));
+    std::copy(note.begin(), note.end(), code.begin() + kNoteAt);
+  }
+  return code;
+}
+
+// A note: owner size, description size, type, then the padded owner and
+// description.
+Bytes note(const std::string& owner, std::uint32_t type, const Bytes& description) {
+  const std::size_t ownerBytes = (owner.size() + 1 + 3) / 4 * 4;
+  Bytes n(12 + ownerBytes + (description.size() + 3) / 4 * 4, 0);
+  put(n, 0, 4, owner.size() + 1);
+  put(n, 4, 4, description.size());
+  put(n, 8, 4, type);
+  std::copy(owner.begin(), owner.end(), n.begin() + 12);
+  std::copy(description.begin(), description.end(), n.begin() + 12 + static_cast<std::ptrdiff_t>(ownerBytes));
+  return n;
+}
+
+const Bytes kRuntimeNote = note("HERD", kRuntimeNoteType, {0x10, 0x01, 0x41, 0});
+const Bytes kOtherNote = note("GNU", 3, Bytes(20, 0xAB));
+
+Bytes text(const std::string& t) { return Bytes(t.begin(), t.end()); }
+
 struct Parts {
-  Bytes code{0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 'c', 'o', 'd', 'e', 0, 0, 0, 0};
+  Bytes code = elfCode(2, kRuntimeNote);
   Bytes data{'d', 'a', 't', 'a', 0};
   Bytes constants{'K', 'O', 'N', 'S'};
   std::uint32_t relocationCount = 2;
@@ -84,56 +135,48 @@ Bytes programFile(std::uint16_t paragraphs, std::uint16_t place, std::size_t mod
   return file;
 }
 
-void writeFile(const std::string& name, const Bytes& bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << name;
-}
+using MakeFiles = std::function<void(MemoryFolder&)>;
 
-std::function<void()> file(std::string name, Bytes bytes) {
-  return [name = std::move(name), bytes = std::move(bytes)] { writeFile(name, bytes); };
+MakeFiles file(std::string name, Bytes bytes) {
+  return [name = std::move(name), bytes = std::move(bytes)](MemoryFolder& folder) { folder.files[name] = bytes; };
 }
-std::function<void()> headerModule(const std::function<void(ModuleHeader&)>& tweak = {}) {
+MakeFiles headerModule(const std::function<void(ModuleHeader&)>& tweak = {}) {
   return file("HRNT40MM.TBC", moduleFile(tweak));
+}
+MakeFiles codeModule(Bytes code, const std::function<void(ModuleHeader&)>& tweak = {}) {
+  return file("HRNT40MM.TBC", withParts([&code](Parts& p) { p.code = code; }, tweak));
+}
+Parts withCode(Bytes code) {
+  Parts p;
+  p.code = std::move(code);
+  return p;
+}
+// Every read of the file fails with `error` once its header is read.
+MakeFiles failingReads(int error) {
+  return [error](MemoryFolder& folder) {
+    folder.files["HRNT40MM.TBC"] = moduleFile();
+    folder.readError = error;
+  };
 }
 
 struct HandOverCase {
   const char* what;
-  std::function<void()> make;  // fills the current directory
-  std::string report;          // the report line; empty when the module starts
+  MakeFiles make;      // fills the folder the hand-over opens its file in
+  std::string report;  // the report line; empty when the module starts
   std::string name = "HRNT40MM.TBC";
   std::uint32_t position = 1106;
   std::vector<std::string> env = {};
-  int execResult = 0;
+  std::uint16_t execResult = 0;
   Parts expected = {};  // what a module that starts is given
   std::uint16_t moduleFlags = kFlagBreakHonoured;
+  CodeKind kind = CodeKind::RuntimeModule;
+  std::string completedName = "HRNT40MM.TBC";
 };
 
 void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.what; }
 
-int openDescriptors() {
-  int n = 0;
-  DIR* d = ::opendir("/proc/self/fd");
-  while (::readdir(d) != nullptr) ++n;
-  ::closedir(d);
-  return n;
-}
-
 class ModuleHandOverTest : public ::testing::TestWithParam<HandOverCase> {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/herd-handover-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
-
   std::string rowText(int row, int fromColumn, int toColumn) {
     std::string text;
     for (int c = fromColumn; c <= toColumn; ++c) text += static_cast<char>(runtime.console().cell(row, c).character);
@@ -142,15 +185,11 @@ class ModuleHandOverTest : public ::testing::TestWithParam<HandOverCase> {
 
   FakePlatform platform;
   Runtime runtime{platform, ProgramIdentity{}};
-
- private:
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
 };
 
 TEST_P(ModuleHandOverTest, ReportsOrStartsTheModule) {
   const HandOverCase& c = GetParam();
-  c.make();
+  c.make(platform.moduleFolder);
   platform.env = c.env;
   platform.memoryLimit = kHeld;
   platform.execResult = c.execResult;
@@ -166,7 +205,6 @@ TEST_P(ModuleHandOverTest, ReportsOrStartsTheModule) {
   platform.typeText("m1");
   platform.typeKey(kEnterKey);
   runtime.state().breakRequest.store(true);
-  const int descriptorsBefore = openDescriptors();
 
   try {
     runtime.handOver(c.name, c.position);
@@ -188,6 +226,8 @@ TEST_P(ModuleHandOverTest, ReportsOrStartsTheModule) {
     ASSERT_TRUE(c.report.empty()) << "the module started instead of " << c.report;
     const Parts& parts = c.expected;
     EXPECT_EQ(started.executable, parts.code);
+    EXPECT_EQ(started.start.kind, c.kind);
+    EXPECT_EQ(started.start.name, c.completedName) << "the process is known by the module's name";
     const auto state = decodeInheritedState(started.state);
     ASSERT_TRUE(state.has_value());
     EXPECT_TRUE(state->run.handOverStart);
@@ -205,103 +245,150 @@ TEST_P(ModuleHandOverTest, ReportsOrStartsTheModule) {
     EXPECT_GE(platform.flushes, 1) << "the screen is written out before the exec";
     EXPECT_TRUE(platform.breakSignalsHeldAtExec) << "a break made during the exec would be lost";
   }
-  EXPECT_EQ(openDescriptors(), descriptorsBefore) << "the module file is closed on every road";
+  EXPECT_EQ(platform.moduleFolder.openFiles, 0) << "the module file is closed on every road";
 }
 
 const Bytes kGood = moduleFile();
 
 std::vector<HandOverCase> cases() {
+  const std::string at1106 = "  at pgm-ctr: 1106 ";
   return {
       // The module starts.
       {"a good module", headerModule(), ""},
-      {"the bare name opens the .TBC file", headerModule(), "", "HRNT40MM"},
-      {"an empty name opens .TBC", file(".TBC", kGood), "", ""},
-      {"a name with a path", [] { ::mkdir("mods", 0755); writeFile("mods/MENU.TBC", kGood); }, "", "mods/MENU"},
-      {"bit 15 while a coprocessor is in use", headerModule([](auto& h) { h.flags |= kFlagNeedsCoprocessor; }), "",
-       "HRNT40MM.TBC", 1106, {}, 0, {}, kFlagBreakHonoured | kFlagNeedsCoprocessor},
-      {"bit 14 clear", headerModule([](auto& h) { h.flags = 0; }), "", "HRNT40MM.TBC", 1106, {}, 0, {}, 0},
-      {"the memory needed is all that is held", headerModule([](auto& h) { h.memoryNeeded = kHeld; h.relocationCount = 0; }),
-       ""},
+      {.what = "the bare name opens the .TBC file", .make = headerModule(), .report = "", .name = "HRNT40MM"},
+      {.what = "an empty name opens .TBC", .make = file(".TBC", kGood), .report = "", .name = "",
+       .completedName = ".TBC"},
+      {.what = "a name with a path", .make = file("mods/MENU.TBC", kGood), .report = "", .name = "mods/MENU",
+       .completedName = "mods/MENU.TBC"},
+      {.what = "bit 15 while a coprocessor is in use",
+       .make = headerModule([](auto& h) { h.flags |= kFlagNeedsCoprocessor; }),
+       .report = "",
+       .moduleFlags = kFlagBreakHonoured | kFlagNeedsCoprocessor},
+      {.what = "bit 14 clear", .make = headerModule([](auto& h) { h.flags = 0; }), .report = "", .moduleFlags = 0},
+      {"the memory needed is all that is held",
+       headerModule([](auto& h) { h.memoryNeeded = kHeld; h.relocationCount = 0; }), ""},
       {"the relocation list fills what is left", headerModule([](auto& h) { h.memoryNeeded = kHeld - 16; }), ""},
       {"the relocation list padded to its whole unit",
        file("HRNT40MM.TBC", withParts([](Parts& p) { p.relocationList.resize(16, 0xEE); })), ""},
+      {.what = "a data part filling the memory held",
+       .make = file("HRNT40MM.TBC", withParts([](Parts& p) { p.data.assign(kHeld, 'd'); p.relocationCount = 0; p.relocationList = {}; },
+                                             [](auto& h) { h.memoryNeeded = 100; })),
+       .report = "",
+       .expected = [] { Parts p; p.data.assign(kHeld, 'd'); return p; }()},
       {"a program file", file("HRNT40MM.TBC", programFile(4, 0x84 + 20, 64 + 320, kGood)), ""},
       {"a program file whose place wraps past 64 KiB",
        file("HRNT40MM.TBC", programFile(2, 0x84 + 4096 + 30, 512, kGood)), ""},
       {"a program file whose place lies below its image",
-       file("HRNT40MM.TBC", programFile(16, 0x84 - 4, 256 - 64, kGood)), ""},
+       file("HRNT40MM.TBC", programFile(32, 0x84 - 20, 512 - 320, kGood)), ""},
 
-      // The file cannot be opened.
-      {"a missing file", [] {}, "Error 53  at pgm-ctr: 1106 "},
-      {"the bare name of herdan's module", file("HRDN40MM.XMN", kGood), "Error 53  at pgm-ctr: 1106 ", "HRDN40MM"},
-      {"a missing directory in the name", [] {}, "Error 76  at pgm-ctr: 1106 ", "NODIR/HRNT40MM.TBC"},
-      {"a file where a directory should be", file("NODIR", kGood), "Error 76  at pgm-ctr: 1106 ",
-       "NODIR/HRNT40MM.TBC"},
-      {"a directory named like the module", [] { ::mkdir("HRNT40MM.TBC", 0755); }, "Error 75  at pgm-ctr: 1106 "},
-      {"a FIFO named like the module", [] { ::mkfifo("HRNT40MM.TBC", 0644); }, "Error 75  at pgm-ctr: 1106 "},
+      // What the code part is: what will not run is refused as the exec
+      // would refuse it (ENOEXEC, error 51); what runs starts, judged.
+      {.what = "a program of this machine not built on the runtime", .make = codeModule(elfCode(2, kOtherNote)),
+       .report = "", .expected = withCode(elfCode(2, kOtherNote)), .kind = CodeKind::ForeignProgram},
+      {.what = "a position-independent program built on the runtime", .make = codeModule(elfCode(3, kRuntimeNote)),
+       .report = "", .expected = withCode(elfCode(3, kRuntimeNote))},
+      {.what = "a program with no notes", .make = codeModule(elfCode(2)), .report = "",
+       .expected = withCode(elfCode(2)), .kind = CodeKind::ForeignProgram},
+      {.what = "a note of another owner with the runtime's type",
+       .make = codeModule(elfCode(2, note("HERB", kRuntimeNoteType, {0x10, 0x01, 0x41, 0}))), .report = "",
+       .expected = withCode(elfCode(2, note("HERB", kRuntimeNoteType, {0x10, 0x01, 0x41, 0}))),
+       .kind = CodeKind::ForeignProgram},
+      {.what = "a script", .make = codeModule(text("#!/bin/sh\necho menu\n")), .report = "",
+       .expected = withCode(text("#!/bin/sh\necho menu\n")), .kind = CodeKind::Script},
+      {"junk", codeModule(text("this is no program at all")), "Error 51" + at1106},
+      {"an empty code part", codeModule({}), "Error 51" + at1106},
+      {"an ELF header cut short", codeModule([] { Bytes c = elfCode(); c.resize(40); return c; }()), "Error 51" + at1106},
+      {"an ELF object file", codeModule(elfCode(1)), "Error 51" + at1106},
+      {"an ELF core file", codeModule(elfCode(4)), "Error 51" + at1106},
+      {"an ELF file for another machine",
+       codeModule([] { Bytes c = elfCode(); c[18] ^= 0x40; return c; }()), "Error 51" + at1106},
+      {"an ELF file of the other word size",
+       codeModule([] { Bytes c = elfCode(); c[4] = c[4] == 2 ? 1 : 2; return c; }()), "Error 51" + at1106},
+      {"a big-endian ELF file", codeModule([] { Bytes c = elfCode(); c[5] = 2; return c; }()), "Error 51" + at1106},
+      {"a script line longer than the kernel reads", codeModule(text("#!/bin/" + std::string(300, 's'))),
+       "Error 51" + at1106},
+      {"a read that fails while the code is judged", failingReads(EIO), "Error 57" + at1106},
+
+      // The file cannot be opened (what needs a real file system is in
+      // module_file_test).
+      {"a missing file", [](MemoryFolder&) {}, "Error 53" + at1106},
+      {.what = "the bare name of herdan's module", .make = file("HRDN40MM.XMN", kGood), .report = "Error 53" + at1106,
+       .name = "HRDN40MM"},
 
       // The header checks, each failing in turn, and in their order.
-      {"fewer than 128 bytes", file("HRNT40MM.TBC", Bytes(kGood.begin(), kGood.begin() + 127)),
-       "Error 206  at pgm-ctr: 1106 "},
-      {"a short text file", file("HRNT40MM.TBC", Bytes{'m', 'e', 'n', 'u', '\n'}), "Error 206  at pgm-ctr: 1106 "},
-      {"a long text file", file("HRNT40MM.TBC", Bytes(200, 'A')), "Error 206  at pgm-ctr: 1106 "},
-      {"header format 2", headerModule([](auto& h) { h.format = 2; }), "Error 206  at pgm-ctr: 1106 "},
-      {"run-time version 0x0111", headerModule([](auto& h) { h.runtimeVersion = 0x0111; }), "Error 205  at pgm-ctr: 1106 "},
-      {"run-time edition 0x42", headerModule([](auto& h) { h.runtimeEdition = 0x42; }), "Error 205  at pgm-ctr: 1106 "},
-      {"bit 15 with the coprocessor set to no", headerModule([](auto& h) { h.flags |= kFlagNeedsCoprocessor; }),
-       "Error 204  at pgm-ctr: 1106 ", "HRNT40MM.TBC", 1106, {"87=N"}},
+      {"fewer than 128 bytes", file("HRNT40MM.TBC", Bytes(kGood.begin(), kGood.begin() + 127)), "Error 206" + at1106},
+      {"a short text file", file("HRNT40MM.TBC", text("menu\n")), "Error 206" + at1106},
+      {"a long text file", file("HRNT40MM.TBC", Bytes(200, 'A')), "Error 206" + at1106},
+      {"header format 2", headerModule([](auto& h) { h.format = 2; }), "Error 206" + at1106},
+      {"run-time version 0x0111", headerModule([](auto& h) { h.runtimeVersion = 0x0111; }), "Error 205" + at1106},
+      {"run-time edition 0x42", headerModule([](auto& h) { h.runtimeEdition = 0x42; }), "Error 205" + at1106},
+      {.what = "bit 15 with the coprocessor set to no",
+       .make = headerModule([](auto& h) { h.flags |= kFlagNeedsCoprocessor; }), .report = "Error 204" + at1106,
+       .env = {"87=N"}},
       {"compatibility stamp 0x0441", headerModule([](auto& h) { h.compatibilityStamp = 0x0441; }),
-       "Error 203  at pgm-ctr: 1106 "},
+       "Error 203" + at1106},
       {"format before version", headerModule([](auto& h) { h.format = 0; h.runtimeVersion = 0; }),
-       "Error 206  at pgm-ctr: 1106 "},
+       "Error 206" + at1106},
       {"version before stamp", headerModule([](auto& h) { h.runtimeEdition = 0; h.compatibilityStamp = 0; }),
-       "Error 205  at pgm-ctr: 1106 "},
-      {"coprocessor before stamp",
-       headerModule([](auto& h) { h.flags |= kFlagNeedsCoprocessor; h.compatibilityStamp = 0; }),
-       "Error 204  at pgm-ctr: 1106 ", "HRNT40MM.TBC", 1106, {"87=F"}},
-      {"the position of herdnote's step", headerModule([](auto& h) { h.compatibilityStamp = 0; }),
-       "Error 203  at pgm-ctr: 1402 ", "HRNT40MM.TBC", 1402},
+       "Error 205" + at1106},
+      {.what = "coprocessor before stamp",
+       .make = headerModule([](auto& h) { h.flags |= kFlagNeedsCoprocessor; h.compatibilityStamp = 0; }),
+       .report = "Error 204" + at1106,
+       .env = {"87=F"}},
+      {.what = "the position of herdnote's step", .make = headerModule([](auto& h) { h.compatibilityStamp = 0; }),
+       .report = "Error 203  at pgm-ctr: 1402 ", .position = 1402},
 
       // The program-file kind that leads nowhere.
       {"a program file whose place word lies past its end",
        file("HRNT40MM.TBC", [] { Bytes b(128, 0); b[0] = 'M'; b[1] = 'Z'; b[9] = 0x10; return b; }()),
-       "Error 206  at pgm-ctr: 1106 "},
+       "Error 206" + at1106},
       {"a program file whose place points past its end",
-       file("HRNT40MM.TBC", programFile(4, 0x84 + 1000, 64 + 320, kGood)), "Error 206  at pgm-ctr: 1106 "},
+       file("HRNT40MM.TBC", programFile(4, 0x84 + 1000, 64 + 320, kGood)), "Error 206" + at1106},
       {"a program file whose place has no signature",
-       file("HRNT40MM.TBC", programFile(4, 0x84 + 21, 64 + 320, kGood)), "Error 206  at pgm-ctr: 1106 "},
+       file("HRNT40MM.TBC", programFile(4, 0x84 + 21, 64 + 320, kGood)), "Error 206" + at1106},
 
-      // Loading.
+      // Loading: every part weighed against the memory held and the file.
       {"more memory than is held", headerModule([](auto& h) { h.memoryNeeded = kHeld + 1; }), "Error 258 "},
+      {"a data part larger than the memory held",
+       file("HRNT40MM.TBC", withParts([](Parts& p) { p.data.assign(kHeld + 1, 'd'); }, [](auto& h) { h.memoryNeeded = 100; })),
+       "Error 258 "},
+      {"a data part declared far beyond the file and the memory",
+       headerModule([](auto& h) { h.dataSize = 1u << 30; h.memoryNeeded = 100; }), "Error 258 "},
       {"no memory left for the relocation list", headerModule([](auto& h) { h.memoryNeeded = kHeld - 15; }),
-       "Error 7  at pgm-ctr: 1106 "},
-      {"a huge relocation count", headerModule([](auto& h) { h.relocationCount = UINT32_MAX; }),
-       "Error 7  at pgm-ctr: 1106 "},
+       "Error 7" + at1106},
+      {"a data part leaving no memory for the relocation list",
+       file("HRNT40MM.TBC", withParts([](Parts& p) { p.data.assign(kHeld - 15, 'd'); }, [](auto& h) { h.memoryNeeded = 100; })),
+       "Error 7" + at1106},
+      {"a huge relocation count", headerModule([](auto& h) { h.relocationCount = UINT32_MAX; }), "Error 7" + at1106},
       {"constants beyond the text space",
-       file("HRNT40MM.TBC", withParts([](Parts& p) { p.constants.assign(65536, 'k'); })),
-       "Error 14  at pgm-ctr: 1106 "},
-      {"the text space filled", file("HRNT40MM.TBC", withParts([](Parts& p) { p.constants.assign(65535, 'k'); })),
-       "", "HRNT40MM.TBC", 1106, {}, 0, [] { Parts p; p.constants.assign(65535, 'k'); return p; }()},
-      {"huge declared constants", headerModule([](auto& h) { h.constantsSize = UINT32_MAX; }),
-       "Error 14  at pgm-ctr: 1106 "},
-      {"the file ends inside the code", headerModule([](auto& h) { h.codeSize += 40; h.relocationCount = 0; }),
-       "Error 5  at pgm-ctr: 1106 "},
+       file("HRNT40MM.TBC", withParts([](Parts& p) { p.constants.assign(65536, 'k'); })), "Error 14" + at1106},
+      {.what = "the text space filled",
+       .make = file("HRNT40MM.TBC", withParts([](Parts& p) { p.constants.assign(65535, 'k'); })),
+       .report = "",
+       .expected = [] { Parts p; p.constants.assign(65535, 'k'); return p; }()},
+      {"huge declared constants", headerModule([](auto& h) { h.constantsSize = UINT32_MAX; }), "Error 14" + at1106},
+      {"the file ends inside the code", headerModule([](auto& h) { h.codeSize += 40; h.dataSize = 0; h.constantsSize = 0; h.relocationCount = 0; }),
+       "Error 5" + at1106},
       {"the file ends inside the data", headerModule([](auto& h) { h.dataSize += 40; h.relocationCount = 0; }),
-       "Error 5  at pgm-ctr: 1106 "},
-      {"huge declared code", headerModule([](auto& h) { h.codeSize = UINT32_MAX; }), "Error 5  at pgm-ctr: 1106 "},
-      {"huge declared data", headerModule([](auto& h) { h.dataSize = UINT32_MAX; }), "Error 5  at pgm-ctr: 1106 "},
+       "Error 5" + at1106},
+      {"huge declared code", headerModule([](auto& h) { h.codeSize = UINT32_MAX; }), "Error 5" + at1106},
+      {"huge declared data within the memory", headerModule([](auto& h) { h.dataSize = kHeld; h.memoryNeeded = 100; h.relocationCount = 0; }),
+       "Error 5" + at1106},
       {"the file ends inside the constants", headerModule([](auto& h) { h.constantsSize += 40; h.relocationCount = 0; }),
-       "Error 206  at pgm-ctr: 1106 "},
+       "Error 206" + at1106},
       {"the file ends before the last relocation entry", headerModule([](auto& h) { h.relocationCount = 3; }),
-       "Error 206  at pgm-ctr: 1106 "},
+       "Error 206" + at1106},
       {"memory before a short code part", headerModule([](auto& h) { h.memoryNeeded = kHeld + 1; h.codeSize = 1000; }),
        "Error 258 "},
       {"a short code part before the text space",
-       headerModule([](auto& h) { h.codeSize = UINT32_MAX; h.constantsSize = UINT32_MAX; }), "Error 5  at pgm-ctr: 1106 "},
+       headerModule([](auto& h) { h.codeSize = UINT32_MAX; h.constantsSize = UINT32_MAX; }), "Error 5" + at1106},
+      {"junk code before a short data part",
+       codeModule(text("this is no program"), [](auto& h) { h.dataSize += 1000; }), "Error 51" + at1106},
+      {"a short data part before the text space",
+       headerModule([](auto& h) { h.dataSize += 1000; h.constantsSize = UINT32_MAX; }), "Error 5" + at1106},
 
-      // The exec itself fails.
-      {"the exec refuses the image", headerModule(), "Error 51  at pgm-ctr: 1106 ", "HRNT40MM.TBC", 1106, {}, ENOEXEC},
-      {"the exec finds no memory", headerModule(), "Error 7  at pgm-ctr: 1106 ", "HRNT40MM.TBC", 1106, {}, ENOMEM},
+      // The exec itself fails: its number is reported.
+      {.what = "the exec fails", .make = headerModule(), .report = "Error 75" + at1106, .execResult = 75},
   };
 }
 

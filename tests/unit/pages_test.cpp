@@ -5,8 +5,6 @@
 #include <cfenv>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -120,27 +118,18 @@ std::string replyName(std::string_view reply) {
   return name;
 }
 
-// Runs in an empty temporary directory, so that the hand-over finds no
-// module unless a test puts one there.
+// The hand-over finds no module unless a test puts one in the platform's
+// module folder.
 class PlayedScript {
  public:
   PlayedScript() {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "herd-pages-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-    directory_ = pattern;
-    std::filesystem::current_path(directory_);
     platform.onWait = [this](const TextConsole& console) { takeSnapshot(console); };
-  }
-  ~PlayedScript() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
   }
   PlayedScript(const PlayedScript&) = delete;
   PlayedScript& operator=(const PlayedScript&) = delete;
 
-  void putFile(const std::string& name, std::string_view bytes) const {
-    std::ofstream(directory_ / name, std::ios::binary) << bytes;
+  void putFile(const std::string& name, std::string_view bytes) {
+    platform.moduleFolder.files[name].assign(bytes.begin(), bytes.end());
   }
 
   void typeReply(std::string_view reply) {
@@ -187,8 +176,6 @@ class PlayedScript {
     snapshots.push_back(shot);
   }
 
-  std::filesystem::path previous_;
-  std::filesystem::path directory_;
   ArithmeticModeGuard arithmeticMode_;
 };
 

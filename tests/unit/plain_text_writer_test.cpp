@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "a\nb\nx\n"},
         StreamCase{"TheToneIsTheBell", [](TextConsole& c) { c.writeText("a" + control(control::kTone)); }, "a\a\n"},
         StreamCase{"GlyphsOfTheLocale", [](TextConsole& c) { c.writeText(control(178)); }, "▓\n"}),
-    [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StreamCase>& param) { return std::string(param.param.name); });
 
 TEST(PlainStreamOnATerminal, EndsEveryLineWithCarriageReturnAndLineFeed) {
   RecordingOutput output;

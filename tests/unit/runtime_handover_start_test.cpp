@@ -179,6 +179,11 @@ std::vector<std::uint8_t> withTheCursorOffTheScreen() {
   state.console.row = 26;
   return encodeInheritedState(state);
 }
+std::vector<std::uint8_t> withMoreDataThanTheMemoryHeld() {
+  InheritedState state = frontEndState();
+  state.parts.data.assign(state.memoryHeld + 1, 0xDA);
+  return encodeInheritedState(state);
+}
 std::vector<std::uint8_t> empty() { return {}; }
 
 class RefusedState : public ::testing::TestWithParam<RefusedCase> {};
@@ -199,6 +204,7 @@ TEST_P(RefusedState, EndsTheRunOnStandardErrorWithTheScreenUntouched) {
   EXPECT_FALSE(runtime.console().isOpen());
   EXPECT_FALSE(platform.handlersInstalled);
   EXPECT_FALSE(runtime.state().handOverStart);
+  EXPECT_TRUE(platform.refusedTerminalGivenBack) << "a front-end's raw modes are not left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedState,
@@ -208,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedState,
                                            RefusedCase{"WithAForgedMagic", withAForgedMagic},
                                            RefusedCase{"OfAnotherLayoutVersion", ofAnotherLayoutVersion},
                                            RefusedCase{"WithTheCursorOffTheScreen", withTheCursorOffTheScreen},
+                                           RefusedCase{"WithMoreDataThanTheMemoryHeld", withMoreDataThanTheMemoryHeld},
                                            RefusedCase{"Empty", empty}),
                          [](const ::testing::TestParamInfo<RefusedCase>& testCase) {
                            return std::string(testCase.param.name);
@@ -224,15 +231,15 @@ class UnreadableStatePlatform final : public Platform {
   std::span<const char* const> environment() override { return fake_.environment(); }
   void writeStandardOutput(Text text) override { fake_.writeStandardOutput(text); }
   void writeStandardError(std::string_view text) override { fake_.writeStandardError(text); }
-  void installHandlers(std::atomic<bool>& breakRequest) override { fake_.installHandlers(breakRequest); }
+  int installHandlers(std::atomic<bool>& breakRequest) override { return fake_.installHandlers(breakRequest); }
   void removeHandlers() override { fake_.removeHandlers(); }
   void holdBreakSignals() override { fake_.holdBreakSignals(); }
   void releaseBreakSignals() override { fake_.releaseBreakSignals(); }
   [[noreturn]] void exitProcess(int code) override { fake_.exitProcess(code); }
   ScreenGeometry openScreen(const TextConsole& console) override { return fake_.openScreen(console); }
-  void adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
-                   const KeyboardState& keys) override {
-    fake_.adoptScreen(console, launchState, keys);
+  int adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
+                  const KeyboardState& keys) override {
+    return fake_.adoptScreen(console, launchState, keys);
   }
   Display& display() override { return fake_.display(); }
   Keyboard& keyboard() override { return fake_.keyboard(); }
@@ -244,9 +251,10 @@ class UnreadableStatePlatform final : public Platform {
   std::optional<std::vector<std::uint8_t>> takeInheritedState() override {
     throw std::runtime_error("descriptor 7 cannot be read");
   }
-  int execModule(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) override {
-    return fake_.execModule(executable, state);
+  std::uint16_t execModule(ModuleFileAccess& file, const ModuleStart& start) override {
+    return fake_.execModule(file, start);
   }
+  void giveBackRefusedTerminal() override { fake_.giveBackRefusedTerminal(); }
 
  private:
   FakePlatform& fake_;
@@ -261,6 +269,7 @@ TEST(UnreadableState, IsRefusedWithTheReasonTheSystemGave) {
   EXPECT_EQ(fake.standardError, std::string(kRefusedPrefix) + "descriptor 7 cannot be read\n");
   EXPECT_EQ(fake.console, nullptr);
   EXPECT_FALSE(fake.handlersInstalled);
+  EXPECT_TRUE(fake.refusedTerminalGivenBack);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfenv>
+#include <new>
+#include <stdexcept>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -371,6 +374,70 @@ TEST_F(BreakNotHonoured, ABreakRequestIsDroppedAndTheTextWritten) {
   EXPECT_FALSE(platform.typeAheadDiscarded);
   EXPECT_TRUE(platform.screenOpen);
   EXPECT_FALSE(runtime.state().breakRequest.load());
+}
+
+// --- failures the machine returns or a step throws: nothing escapes run,
+// every one ends with exit code 0, on standard error before the console is
+// open and in the error report once it is
+
+struct FailureCase {
+  const char* name;
+  int handlersError;
+  int screenError;
+  // Thrown by the program's steps after start-up; nullptr: nothing is.
+  void (*afterStartUp)();
+  const char* standardError;
+  const char* reportLine;  // on the console's last written row; "" when none
+};
+
+class RunFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(RunFailureTest, EndsWithExitCode0OnStandardErrorOrInTheReport) {
+  const FailureCase& c = GetParam();
+  ArithmeticModeGuard arithmeticMode;
+  FakePlatform platform;
+  platform.handlersError = c.handlersError;
+  platform.geometry = {80, 3, 1, c.screenError};
+  Runtime runtime(platform, ProgramIdentity{});
+
+  const std::optional<int> exit = exitCodeOf([&] {
+    runtime.run([&] {
+      runtime.startUp();
+      if (c.afterStartUp != nullptr) c.afterStartUp();
+    });
+  });
+
+  EXPECT_EQ(exit, 0);
+  EXPECT_EQ(platform.standardError, c.standardError);
+  EXPECT_TRUE(platform.standardOutput.empty()) << platform.standardOutput;
+  EXPECT_FALSE(platform.screenOpen);
+  EXPECT_FALSE(platform.handlersInstalled);
+  const std::string line = c.reportLine;
+  if (!line.empty()) {
+    EXPECT_EQ(rowText(runtime.console(), 4), line + blanks(80 - static_cast<int>(line.size())));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunFailureTest,
+    ::testing::Values(
+        FailureCase{"NoDescriptorForTheHandlers", EMFILE, 0, nullptr,
+                    "herd: cannot install the signal handlers: Too many open files\n", ""},
+        FailureCase{"NoDescriptorForTheTerminal", 0, EMFILE, nullptr,
+                    "herd: cannot take the terminal: Too many open files\n", ""},
+        FailureCase{"StepsThatEndOnTheirOwn", 0, 0, nullptr, "", ""},
+        FailureCase{"MemoryRunsOutOnTheConsole", 0, 0, [] { throw std::bad_alloc(); }, "", "Error 7  at pgm-ctr: 0 "},
+        FailureCase{"AnythingElseThrownOnTheConsole", 0, 0, [] { throw std::logic_error("unsound"); }, "",
+                    "Error 51  at pgm-ctr: 0 "}),
+    [](const ::testing::TestParamInfo<FailureCase>& testCase) { return std::string(testCase.param.name); });
+
+TEST(RunFailure, MemoryThatRunsOutBeforeTheConsoleIsOneLineOnStandardError) {
+  FakePlatform platform;
+  Runtime runtime(platform, ProgramIdentity{});
+  const std::optional<int> exit = exitCodeOf([&] { runtime.run([] { throw std::bad_alloc(); }); });
+  EXPECT_EQ(exit, 0);
+  EXPECT_EQ(platform.standardError, "herd: not enough memory to start\n");
+  EXPECT_FALSE(platform.screenOpen);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/protocol/LaunchState.hpp"
@@ -126,6 +127,47 @@ TEST(CookedModes, UndoWhatRawModeChanged) {
   EXPECT_EQ(cooked.c_cc[VQUIT], 0x1C);
   EXPECT_EQ(cooked.c_cc[VSUSP], 0x1A);
 }
+
+// What a module started by a hand-over gives back at its end: the launch
+// modes handed on only where the terminal is in the raw modes made from them.
+struct GiveBackCase {
+  const char* name;
+  std::optional<termios> handed;
+  termios present;
+  bool launchModesTrusted;
+};
+
+termios withLocal(termios t, tcflag_t clear, tcflag_t set = 0) {
+  t.c_lflag = (t.c_lflag & ~clear) | set;
+  return t;
+}
+
+class ModesToGiveBack : public ::testing::TestWithParam<GiveBackCase> {};
+
+TEST_P(ModesToGiveBack, TrustsTheLaunchModesOnlyWhereTheTerminalBearsThemOut) {
+  const GiveBackCase& c = GetParam();
+  const termios given = modesToGiveBack(c.handed, c.present);
+  const termios expected = c.launchModesTrusted ? *c.handed : cookedModesFrom(c.present);
+  EXPECT_EQ(std::memcmp(&given, &expected, sizeof given), 0);
+  if (!c.launchModesTrusted) {
+    EXPECT_EQ(given.c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON}) << "never left without echo or line editing";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModesToGiveBack,
+    ::testing::Values(
+        GiveBackCase{"TheFrontEndsOwn", shellModes(), rawModesFrom(shellModes()), true},
+        GiveBackCase{"ALaunchWithoutEchoTheTerminalBearsOut", withLocal(shellModes(), ECHO),
+                     rawModesFrom(withLocal(shellModes(), ECHO)), true},
+        GiveBackCase{"AForgedStateOnACookedTerminal", withLocal(shellModes(), ECHO | ICANON), shellModes(), false},
+        GiveBackCase{"ForgedModesThatRawModeKeeps", withLocal(shellModes(), ECHOCTL),
+                     rawModesFrom(shellModes()), false},
+        GiveBackCase{"NoneHandedOn", std::nullopt, rawModesFrom(shellModes()), false},
+        GiveBackCase{"AnotherEndOfFileCharacter",
+                     [] { termios modes = shellModes(); modes.c_cc[VEOF] = 0x01; return modes; }(), rawModesFrom(shellModes()),
+                     false}),
+    [](const ::testing::TestParamInfo<GiveBackCase>& c) { return std::string(c.param.name); });
 
 struct WidthCase {
   int columns;

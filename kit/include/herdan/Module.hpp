@@ -5,9 +5,10 @@
 //
 //   herd::LinuxPlatform platform;
 //   herd::Runtime runtime(platform, herd::ProgramIdentity{});
-//   runtime.startUp();
-//   runtime.programStart();
-//   ...
-//   runtime.programEnd();
+//   runtime.run([&] {        // nothing thrown escapes; the end is ProgramEnd
+//     runtime.startUp();
+//     runtime.programStart();
+//     ...
+//   });
 #include "herdan/platform/linux/LinuxPlatform.hpp"
 #include "herdan/run/Runtime.hpp"
