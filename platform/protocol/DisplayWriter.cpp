@@ -440,14 +440,19 @@ void DisplayWriter::flush() {
   send();
 }
 
+// A flush that sends anything looks for this row: each row is compared
+// with a blank one as bytes.
 int DisplayWriter::lowestDrawnRow() const {
-  const int columns = visibleColumns();
+  static const auto kBlankRow = [] {
+    std::array<Cell, kMaxColumns> row;
+    row.fill(kBlankCell);
+    return row;
+  }();
+  const auto bytes = static_cast<std::size_t>(visibleColumns()) * sizeof(Cell);
   const Position cursor = cursorTarget();
   int lowest = cursor.column > 1 ? cursor.row : cursor.row - 1;
-  for (int t = visibleRows(); t > lowest; --t) {
-    const auto& row = shadow_[t + top_ - 2];
-    if (std::any_of(row.begin(), row.begin() + columns, [](const Cell& c) { return c != kBlankCell; })) return t;
-  }
+  for (int t = visibleRows(); t > lowest; --t)
+    if (std::memcmp(shadow_[t + top_ - 2].data(), kBlankRow.data(), bytes) != 0) return t;
   return lowest;
 }
 
