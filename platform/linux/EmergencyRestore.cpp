@@ -15,9 +15,15 @@
 namespace herd {
 namespace {
 
-// The display writer's undo bytes, copied in before the handlers are armed.
-std::array<char, 64> undoBytes{};
-std::size_t undoLength = 0;
+// The display writer's undo bytes, in two buffers: a new set is copied into
+// the one the handlers do not read, then `current` names it, so a signal
+// that comes during the copy writes the previous set whole.
+struct UndoBytes {
+  std::array<char, 64> bytes{};
+  std::size_t length = 0;
+};
+std::array<UndoBytes, 2> undoSets{};
+std::atomic<std::size_t> current{0};
 
 // What the handlers need. The main flow changes it only while `armed` is
 // false, and the handlers read it only while it is true.
@@ -27,11 +33,14 @@ bool restoreModes = false;
 termios takenModes{};
 bool takeModes = false;
 std::atomic<bool> armed{false};
+// Taking the terminal again after a stop sends the console's modes too.
+bool takeAgainSequences = true;
 // The actions found before arming, by signal number.
 std::array<struct sigaction, NSIG> previousActions{};
 bool hadPrevious[NSIG] = {};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
+static_assert(std::atomic<std::size_t>::is_always_lock_free, "read from a signal handler");
 
 void writeAll(const char* bytes, std::size_t size) {
   while (size > 0) {
@@ -47,15 +56,18 @@ void writeAll(const char* bytes, std::size_t size) {
 // tcsetattr fails here only for a terminal that is gone; the give-back has
 // nothing to fall back on, so its result is not looked at.
 void giveBack() {
-  writeAll(undoBytes.data(), undoLength);
+  const UndoBytes& undo = undoSets[current.load()];
+  writeAll(undo.bytes.data(), undo.length);
   if (restoreModes) ::tcsetattr(restoreFd, TCSANOW, &launchModes);
 }
 
 void takeAgain() {
   if (takeModes) ::tcsetattr(restoreFd, TCSANOW, &takenModes);
   // Auto-wrap off and the cursor hidden: the console's terminal again.
-  writeAll(sequence::kAutoWrapOff.data(), sequence::kAutoWrapOff.size());
-  writeAll(sequence::kCursorHidden.data(), sequence::kCursorHidden.size());
+  if (takeAgainSequences) {
+    writeAll(sequence::kAutoWrapOff.data(), sequence::kAutoWrapOff.size());
+    writeAll(sequence::kCursorHidden.data(), sequence::kCursorHidden.size());
+  }
   noteTerminalTakenAgain();
 }
 
@@ -105,8 +117,7 @@ void install(int signal, const struct sigaction& action) {
 void armEmergencyRestore(int fd, const termios* launch, const termios* taken, std::string_view undo) {
   const bool wasArmed = armed.exchange(false);
   restoreFd = fd;
-  undoLength = std::min(undo.size(), undoBytes.size());
-  std::copy_n(undo.data(), undoLength, undoBytes.data());
+  updateEmergencyUndo(undo);
   restoreModes = launch != nullptr;
   if (launch != nullptr) launchModes = *launch;
   takeModes = taken != nullptr;
@@ -132,6 +143,16 @@ void armEmergencyRestore(int fd, const termios* launch, const termios* taken, st
   }
   armed.store(true);
 }
+
+void updateEmergencyUndo(std::string_view undo) {
+  const std::size_t next = 1 - current.load();
+  UndoBytes& set = undoSets[next];
+  set.length = std::min(undo.size(), set.bytes.size());
+  std::copy_n(undo.data(), set.length, set.bytes.data());
+  current.store(next);
+}
+
+void takeAgainWithModesOnly() { takeAgainSequences = false; }
 
 void disarmEmergencyRestore() {
   if (!armed.exchange(false)) return;

@@ -19,6 +19,12 @@ namespace herd {
 // stop, `taken` (when given) is set again. Arming again replaces what an
 // earlier arming said.
 void armEmergencyRestore(int fd, const termios* launch, const termios* taken, std::string_view undo);
+// The undo bytes from now on, armed or not: the writer's end depends on
+// what it has drawn. Cheap, and safe while a signal may come.
+void updateEmergencyUndo(std::string_view undo);
+// A terminal shown a plain text stream is taken again after a stop with its
+// modes alone, no escape sequence.
+void takeAgainWithModesOnly();
 // The orderly end has restored the terminal: the actions found before
 // arming are put back.
 void disarmEmergencyRestore();

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/linux/EmergencyRestore.hpp"
 #include "platform/protocol/Glyphs.hpp"
@@ -12,6 +15,7 @@
 #include "platform/linux/KeyReader.hpp"
 #include "platform/linux/Locale.hpp"
 #include "platform/protocol/LaunchState.hpp"
+#include "platform/protocol/PlainTextWriter.hpp"
 #include "platform/linux/ModuleExec.hpp"
 #include "platform/linux/ModuleFile.hpp"
 #include "platform/linux/ProcessServices.hpp"
@@ -20,6 +24,37 @@
 #include "platform/protocol/TerminalModes.hpp"
 
 namespace herd {
+namespace {
+
+// A terminal that says it cannot address its cursor.
+bool dumbTerminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term) == "dumb";
+}
+
+// What a plain text stream's end writes where nothing is known of what was
+// written: a line end, at worst an empty line.
+constexpr std::string_view kPlainUndo = "\r\n";
+
+// The console is made before the terminal is opened: its display passes each
+// event on to the writer that the terminal, once open, calls for.
+class ChosenDisplay final : public Display {
+ public:
+  ChosenDisplay(Display& writer, Display& plainWriter, const bool& plain)
+      : writer_(writer), plainWriter_(plainWriter), plain_(plain) {}
+  void scrolled(std::uint8_t attribute) override { chosen().scrolled(attribute); }
+  void cleared(std::uint8_t attribute) override { chosen().cleared(attribute); }
+  void tone() override { chosen().tone(); }
+  void stored(int row, int column, int count) override { chosen().stored(row, column, count); }
+
+ private:
+  Display& chosen() { return plain_ ? plainWriter_ : writer_; }
+  Display& writer_;
+  Display& plainWriter_;
+  const bool& plain_;
+};
+
+}  // namespace
 
 struct LinuxPlatform::Impl {
   // First: the standard descriptors are open before anything else opens one.
@@ -27,6 +62,16 @@ struct LinuxPlatform::Impl {
   Signals signals;
   Terminal terminal;
   DisplayWriter writer{terminal, glyphSetForLocale()};
+  // The plain text stream, instead of the writer, on a dumb terminal and
+  // with no terminal at all.
+  PlainTextWriter plainWriter{terminal, glyphSetForLocale()};
+  bool plain = false;
+  ChosenDisplay display{writer, plainWriter, plain};
+  // The fatal-signal road's bytes as last armed.
+  std::string emergencyUndo;
+  // The writer's end row those bytes were made from; nullopt: made before
+  // the writer knew its console, or not known.
+  std::optional<int> armedEndRow;
   KeyReader keys{terminal, signals, [this] { flush(); }};
   Guardian guardian;
   LaunchState launch;
@@ -56,7 +101,7 @@ struct LinuxPlatform::Impl {
     if (earlyFd < 0) return;
     const termios cooked = cookedModesFrom(now);
     armEmergencyRestore(earlyFd, guardian.watching() ? nullptr : &cooked, &now,
-                        DisplayWriter::emergencyUndo(FoundModes{}));
+                        dumbTerminal() ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(FoundModes{}));
   }
 
   // The repaints the signals asked for: after a resize, and after a stop
@@ -69,13 +114,31 @@ struct LinuxPlatform::Impl {
   }
   void flush() {
     applyResize();
-    writer.flush();
+    if (plain)
+      plainWriter.flush();
+    else
+      writer.flush();
+    updateEmergencyUndo();
   }
+
+  // Opens the terminal and chooses the writer for it.
+  int openTerminal(bool useTerminal) {
+    if (const int error = terminal.open(useTerminal); error != 0) return error;
+    plain = !terminal.isTerminal() || dumbTerminal();
+    // Taken again after a stop, a dumb terminal is sent no escape sequence.
+    if (plain) takeAgainWithModesOnly();
+    screenOpen = true;
+    return 0;
+  }
+  // A terminal in raw mode returns to column 1 only on a carriage return.
+  std::string_view plainLineEnd() const { return terminal.isTerminal() ? "\r\n" : "\n"; }
 
   // The undo steps of the writer's changes, after the modes' own step, so
   // they run first at the end: cursor shown, scroll region reset and the
-  // cursor placed again, auto-wrap on, then the modes.
+  // cursor placed again, auto-wrap on, then the modes. The plain stream
+  // changes nothing: its fresh line comes with its last flush.
   void addWriterUndoSteps() {
+    if (plain) return;
     terminal.addUndo([this] { writer.endAutoWrapOff(); });
     terminal.addUndo([this] { writer.endScrollRegion(); });
     terminal.addUndo([this] { writer.endCursorHidden(); });
@@ -95,8 +158,25 @@ struct LinuxPlatform::Impl {
   void armRestore() {
     const std::optional<termios> now = terminal.currentModes();
     if (now) taken = *now;
+    emergencyUndo = currentEmergencyUndo();
+    armedEndRow.reset();
     armEmergencyRestore(terminal.outputFd(), restoreModes() ? &launch.modes : nullptr, now ? &taken : nullptr,
-                        DisplayWriter::emergencyUndo(launch.found));
+                        emergencyUndo);
+  }
+  // The fatal-signal and stop roads' bytes: the writer's undo as the last
+  // flush left the terminal.
+  std::string currentEmergencyUndo() const {
+    return plain ? plainWriter.emergencyUndo() : writer.emergencyUndoAsDrawn();
+  }
+  // They follow what the flushes drew; rebuilt only when the row the end
+  // starts from has moved.
+  void updateEmergencyUndo() {
+    if (!plain && writer.endRow() == armedEndRow) return;
+    armedEndRow = writer.endRow();
+    std::string undo = currentEmergencyUndo();
+    if (undo == emergencyUndo) return;
+    emergencyUndo = std::move(undo);
+    herd::updateEmergencyUndo(emergencyUndo);
   }
   // What the mode queries found, as far as their answers have come.
   void takeFoundModes() {
@@ -144,8 +224,7 @@ void LinuxPlatform::exitProcess(int code) { impl_->process.exitProcess(code); }
 ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   Impl& p = *impl_;
   ScreenGeometry geometry;
-  if ((geometry.error = p.terminal.open(true)) != 0) return geometry;
-  p.screenOpen = true;
+  if ((geometry.error = p.openTerminal(true)) != 0) return geometry;
   const std::optional<termios> found = p.terminal.currentModes();
   p.launch = LaunchState{found.has_value(), found.value_or(termios{})};
   p.keepLaunchModes();
@@ -161,14 +240,18 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
     // run as safe as it was without one: it goes on. The modes the
     // terminal's answers report come later; it gives back what most
     // terminals start with.
-    p.guardian.start(p.terminal.outputFd(), p.launch.modes, p.taken, DisplayWriter::emergencyUndo(p.launch.found));
+    p.guardian.start(p.terminal.outputFd(), p.launch.modes, p.taken,
+                     p.plain ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(p.launch.found));
   }
 
   const TerminalSize size = p.terminal.size();
-  // Without a terminal nobody answers a query: a script's screen starts at
-  // the top-left corner.
-  const bool query = p.terminal.isTerminal();
-  p.writer.open(console, size, query ? CursorQuery::kQueries : std::string_view{});
+  // Without a terminal nobody answers a query, and a dumb terminal is sent
+  // no escape sequence: their screen starts at the top-left corner.
+  const bool query = !p.plain;
+  if (p.plain)
+    p.plainWriter.open(console, p.plainLineEnd());
+  else
+    p.writer.open(console, size, CursorQuery::kQueries);
   p.addWriterUndoSteps();
 
   geometry.width = consoleWidthFor(size.columns);
@@ -179,6 +262,7 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
     p.queried = true;
     p.takeFoundModes();
   }
+  p.updateEmergencyUndo();
   return geometry;
 }
 
@@ -192,8 +276,7 @@ int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std
   // ordinary line modes made from the present ones are, so the terminal is
   // never left raw, nor in modes a forged state chose.
   const bool useTerminal = !handed || handed->hadTerminal;
-  if (const int error = p.terminal.open(useTerminal); error != 0) return error;
-  p.screenOpen = true;
+  if (const int error = p.openTerminal(useTerminal); error != 0) return error;
   if (handed) p.launch = *handed;
   if (const std::optional<termios> now = p.terminal.currentModes()) {
     p.launch.hadTerminal = true;
@@ -201,9 +284,14 @@ int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std
   }
   p.keepLaunchModes();
 
-  p.writer.setFoundModes(p.launch.found);
-  p.writer.adopt(console, p.terminal.size());
+  if (p.plain) {
+    p.plainWriter.adopt(console, p.plainLineEnd());
+  } else {
+    p.writer.setFoundModes(p.launch.found);
+    p.writer.adopt(console, p.terminal.size());
+  }
   p.addWriterUndoSteps();
+  p.updateEmergencyUndo();
   p.keys.adoptKeys(keys);
   return 0;
 }
@@ -214,7 +302,7 @@ void LinuxPlatform::giveBackRefusedTerminal() {
   if (const std::optional<termios> now = terminal.currentModes()) terminal.setModes(cookedModesFrom(*now));
 }
 
-Display& LinuxPlatform::display() { return impl_->writer; }
+Display& LinuxPlatform::display() { return impl_->display; }
 
 Keyboard& LinuxPlatform::keyboard() { return impl_->keys; }
 
@@ -225,7 +313,10 @@ void LinuxPlatform::closeScreen() {
   if (!p.screenOpen) return;
   p.applyResize();
   p.takeFoundModes();
-  p.writer.finish();
+  if (p.plain)
+    p.plainWriter.finish();
+  else
+    p.writer.finish();
   p.terminal.close();
   disarmEmergencyRestore();
   p.guardian.dismiss();

@@ -51,7 +51,7 @@ TerminalSize Terminal::size() const {
 }
 
 void Terminal::write(std::string_view bytes) {
-  while (!bytes.empty() && !gone_) {
+  while (!bytes.empty() && !outputGone_) {
     const ssize_t n = ::write(outputFd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -61,16 +61,25 @@ void Terminal::write(std::string_view bytes) {
       // A standard output left non-blocking by another program: wait until
       // it takes bytes again.
       pollfd p{outputFd_, POLLOUT, 0};
-      if (::poll(&p, 1, -1) < 0 && errno != EINTR) markGone();
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) markOutputGone();
     } else {
       // EIO after a hang-up, EPIPE from a pipe nobody reads (SIGPIPE is
       // caught, not fatal), or any other failure: nothing more can be shown.
-      markGone();
+      markOutputGone();
     }
   }
 }
 
+void Terminal::markOutputGone() {
+  outputGone_ = true;
+  markGone();
+}
+
 void Terminal::markGone() {
+  // A device that gives no more input takes no more output; a script's
+  // standard output outlives its standard input, and the end's last line
+  // still goes out.
+  if (inputFd_ == outputFd_) outputGone_ = true;
   gone_ = true;
   if (breakRequest_ != nullptr) breakRequest_->store(true);
 }

@@ -60,11 +60,15 @@ class Terminal final : public TerminalOutput {
   void close();
 
  private:
+  // A write failed: the break request is set and all further output dropped.
+  void markOutputGone();
+
   int inputFd_ = -1;
   int outputFd_ = -1;
   bool isTerminal_ = false;
   bool ownsFd_ = false;
   bool gone_ = false;
+  bool outputGone_ = false;
   std::atomic<bool>* breakRequest_ = nullptr;
   std::vector<std::function<void()>> undo_;
 };

@@ -23,7 +23,8 @@
 //   ESC [ r              the region reset (it homes the cursor)
 //   LF..., ESC M...      a view of a short terminal moved down or up: line
 //                        feeds at its last row, reverse index at its first
-//   ESC 7, ESC 8         the cursor saved and put back, on the fatal-signal road
+//   ESC 7, ESC 8         the cursor saved and put back, where a guardian ends
+//                        the run without knowing what was drawn
 //   BEL                  the tone of control byte 7
 // Glyphs go out as UTF-8, as the byte itself, or as an ASCII stand-in.
 #include "platform/protocol/DisplayWriter.hpp"
@@ -93,6 +94,7 @@ void DisplayWriter::open(const TextConsole& console, TerminalSize size, std::str
   buffer_.append(queries);
   buffer_.append(kAutoWrapOff);
   buffer_.append(kCursorHidden);
+  endRow_ = kNothingDrawn;
   send();
 }
 
@@ -103,6 +105,7 @@ void DisplayWriter::adopt(const TextConsole& console, TerminalSize size) {
   // Which rows a short terminal's view shows depends on how the front-end
   // got there: they are drawn again.
   if (followsCursor()) repaintPending_ = true;
+  endRow_ = lowestDrawnRow();
 }
 
 void DisplayWriter::resize(TerminalSize size) {
@@ -411,8 +414,10 @@ DisplayWriter::Position DisplayWriter::cursorTarget() const {
 }
 
 // The cursor stands where the console says also while it is hidden, after
-// every flush that drew, so that a module handed the terminal writes plain
-// text where the console's cursor is.
+// every flush that drew or once the writer has moved it (a line end moves
+// the console's cursor without drawing), so that a module handed the
+// terminal writes plain text where the console's cursor is. Until then it
+// stands where the console opened.
 void DisplayWriter::placeCursor() {
   const Position target = cursorTarget();
   moveTo(target.row, target.column);
@@ -426,20 +431,28 @@ void DisplayWriter::flush() {
   const std::size_t before = buffer_.size();
   drawChangedCells();
   const bool shown = console_->cursorShown();
-  if (shown || buffer_.size() != before) placeCursor();
+  if (shown || buffer_.size() != before || terminalRow_) placeCursor();
   if (cursorVisible_ != shown) buffer_.append(shown ? kCursorShown : kCursorHidden);
   cursorVisible_ = shown;
+  // What the terminal shows changed only when bytes go out; the scan for the
+  // lowest row drawn is left out of the flushes that send nothing.
+  if (!buffer_.empty()) endRow_ = lowestDrawnRow();
   send();
 }
 
+// A flush that sends anything looks for this row: each row is compared
+// with a blank one as bytes.
 int DisplayWriter::lowestDrawnRow() const {
-  const int columns = visibleColumns();
+  static const auto kBlankRow = [] {
+    std::array<Cell, kMaxColumns> row;
+    row.fill(kBlankCell);
+    return row;
+  }();
+  const auto bytes = static_cast<std::size_t>(visibleColumns()) * sizeof(Cell);
   const Position cursor = cursorTarget();
   int lowest = cursor.column > 1 ? cursor.row : cursor.row - 1;
-  for (int t = visibleRows(); t > lowest; --t) {
-    const auto& row = shadow_[t + top_ - 2];
-    if (std::any_of(row.begin(), row.begin() + columns, [](const Cell& c) { return c != kBlankCell; })) return t;
-  }
+  for (int t = visibleRows(); t > lowest; --t)
+    if (std::memcmp(shadow_[t + top_ - 2].data(), kBlankRow.data(), bytes) != 0) return t;
   return lowest;
 }
 
@@ -486,6 +499,23 @@ std::string DisplayWriter::emergencyUndo(const FoundModes& found) {
   bytes.append(kRestoreCursor);
   bytes.append("\r\n");
   if (found.autoWrap.value_or(true)) bytes.append(kAutoWrapOn);
+  return bytes;
+}
+
+std::string DisplayWriter::emergencyUndoAsDrawn() const {
+  if (console_ == nullptr) return {};
+  std::string bytes(kDefaultColours);
+  bytes.append(found_.cursorVisible.value_or(true) ? kCursorShown : kCursorHidden);
+  // The same end as endScrollRegion's, from the rows the last flush drew;
+  // before the first, the cursor stands where the shell left it.
+  if (endRow_ != kNothingDrawn) bytes.append(kScrollRegionReset);
+  if (endRow_ > 0) {
+    bytes.append("\x1b[");
+    if (endRow_ > 1) appendNumber(bytes, endRow_);
+    bytes += 'H';
+    bytes += kLineFeed;
+  }
+  if (found_.autoWrap.value_or(true)) bytes.append(kAutoWrapOn);
   return bytes;
 }
 

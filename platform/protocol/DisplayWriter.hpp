@@ -44,10 +44,21 @@ class DisplayWriter final : public Display {
   // The modes the terminal had when the console opened: the end gives them
   // back.
   void setFoundModes(const FoundModes& found) { found_ = found; }
-  // The undo bytes of the fatal-signal road for `found`: default colours,
+  // The undo bytes where nothing is known of what was drawn (a guardian's,
+  // and a module's before its state is read), for `found`: default colours,
   // the cursor's visibility, the scroll region reset with the cursor kept in
   // place, a fresh line, auto-wrap.
   static std::string emergencyUndo(const FoundModes& found);
+  // The undo bytes of the fatal-signal and stop roads, as the last flush
+  // left the terminal: default colours, the cursor's visibility as found,
+  // the scroll region reset, a fresh line below what was drawn as the end
+  // leaves it, auto-wrap as found. Nothing before open or adopt: nothing
+  // was changed.
+  std::string emergencyUndoAsDrawn() const;
+  // The terminal row the end's line feed starts from (0: none), as of the
+  // last flush that sent anything; emergencyUndoAsDrawn changes with it.
+  int endRow() const { return endRow_; }
+  static constexpr int kNothingDrawn = -1;
 
   // Display
   void scrolled(std::uint8_t attribute) override;

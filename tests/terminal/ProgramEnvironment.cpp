@@ -19,7 +19,13 @@ std::vector<std::string> programEnvironment(const std::string& locale, const std
   };
   for (const char* name : kPassedThrough)
     if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
-  environment.insert(environment.end(), extra.begin(), extra.end());
+  // getenv finds the first of two variables of one name: an extra one
+  // ("TERM=dumb") takes the place of the fixed one.
+  for (const std::string& variable : extra) {
+    const std::string name = variable.substr(0, variable.find('=') + 1);
+    std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });
+    environment.push_back(variable);
+  }
   return environment;
 }
 

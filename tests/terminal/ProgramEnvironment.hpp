@@ -12,7 +12,7 @@ namespace herd::terminal {
 
 // PATH, HOME, TERM=xterm-256color, LANG and LC_ALL set to `locale`, the
 // sanitizers' settings of the test run (a sanitizer build needs them), then
-// `extra` ("NAME=VALUE" strings).
+// `extra` ("NAME=VALUE" strings), each in place of a variable of its name.
 std::vector<std::string> programEnvironment(const std::string& locale, const std::vector<std::string>& extra = {});
 
 // Puts `fd` at `target` for the program to inherit: dup2, or, when it is

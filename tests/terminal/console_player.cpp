@@ -13,6 +13,7 @@
 //   console_player prompt-after-typing waits for a key to be typed, then one prompt
 //   console_player pages-slow [PAGES]  pages written and shown one by one, then a prompt
 //   console_player handover NAME       one prompt, then the hand-over to NAME
+//   console_player abort               three lines, the cursor home, then SIGABRT
 #include <poll.h>
 #include <unistd.h>
 
@@ -198,6 +199,15 @@ void playHandOver(Scene& scene) {
   scene.runtime.handOver(name, kHandOverPosition);
 }
 
+// The fatal-signal road: the cursor stands above the lowest row drawn when
+// the process dies.
+void playAbort(Scene& scene) {
+  for (const char* line : {"line 1", "line 2", "line 3"}) scene.writeLine(line);
+  scene.console().putText(scene.console().charText(control::kHome));
+  scene.platform.flush();
+  std::abort();
+}
+
 struct Scenario {
   std::string_view name;
   void (*play)(Scene&);
@@ -214,6 +224,7 @@ constexpr std::array kScenarios{
     Scenario{"prompt-after-typing", playPromptAfterTyping},
     Scenario{"pages-slow", playPagesSlow},
     Scenario{"handover", playHandOver},
+    Scenario{"abort", playAbort},
 };
 
 }  // namespace

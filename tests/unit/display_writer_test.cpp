@@ -330,7 +330,9 @@ TEST_F(DisplayWriterTest, AScrollIsSentAsAScrollAndMovedRowsAreNotSentAgain) {
   }
   flush();
   console.endLine();  // from row 24: the window scrolls
-  EXPECT_EQ(flush(), "\x1b[1;24r\x1b[24H\n\x1b[r");
+  // The region reset homes the cursor: the hidden cursor goes back to the
+  // console's, at the start of row 24.
+  EXPECT_EQ(flush(), "\x1b[1;24r\x1b[24H\n\x1b[r\x1b[24H");
   expectTerminalShowsConsole(25);
   EXPECT_EQ(terminal.row(1).substr(0, 5), "row 2");
 }
@@ -468,6 +470,32 @@ TEST_F(DisplayWriterTest, FinishPlacesTheCursorAndGivesBackTheDefaultColours) {
   // The region reset homes the cursor: it is placed at the start of the
   // line below the last one drawn.
   EXPECT_EQ(output.take(), "\x1b[?25h\x1b[r\x1b[3H\n\x1b[?7h");
+}
+
+// The fatal-signal road writes bytes made before the signal: after each
+// flush they end where the orderly end would, below the lowest row drawn.
+TEST_F(DisplayWriterTest, TheFatalSignalRoadEndsWhereTheOrderlyEndWould) {
+  openOn({25, 80}, 3, 1);
+  // Nothing drawn yet: the cursor stays where the shell left it.
+  EXPECT_EQ(writer.emergencyUndoAsDrawn(), "\x1b[0m\x1b[?25h\x1b[?7h");
+  writer.setFoundModes({.cursorVisible = true, .autoWrap = false});
+  console.writeText("drawn on rows 3 and 4");
+  console.endLine();
+  console.writeText("x");
+  console.setCursorShown(true);
+  flush();
+  console.setCursorShown(false);
+  console.writeText("y");
+  console.moveToColumn(1);
+  flush();
+  const std::string emergency = writer.emergencyUndoAsDrawn();
+  writer.finish();
+  output.take();
+  writer.endCursorHidden();
+  writer.endScrollRegion();
+  writer.endAutoWrapOff();
+  EXPECT_EQ(emergency, "\x1b[0m" + output.take());
+  EXPECT_EQ(emergency, "\x1b[0m\x1b[?25h\x1b[r\x1b[4H\n");
 }
 
 class SmallTerminal : public DisplayWriterTest {
