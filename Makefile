@@ -18,7 +18,7 @@ CMAKE_FLAGS ?=
 
 # Debian packages the build, the tests, the fuzzing and the benchmarks need.
 PACKAGES := cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libvterm-dev \
-            clang libclang-rt-dev libbenchmark-dev
+            clang libclang-rt-dev
 
 .PHONY: all configure build run test deps fuzz bench install clean
 
@@ -62,9 +62,12 @@ fuzz: deps
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZB)/corpus/$$(basename $$f) || exit 1; \
 	done
 
+# The table drives the programs with the tests' pty harness and page tables,
+# so the tests' libraries are configured too; only what the table needs is
+# built.
 bench: deps
-	cmake -S . -B $(BENCHB) -DHERD_BENCH=ON -DHERD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCHB) -j $(JOBS)
+	cmake -S . -B $(BENCHB) -DHERD_BENCH=ON -DHERD_TESTS=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BENCHB) -j $(JOBS) --target herd_bench_table
 	$(BENCHB)/bench/herd_bench_table
 
 install: build

@@ -86,9 +86,6 @@ double peakResidentKibibytes(pid_t pid) {
   return 0;
 }
 
-}  // namespace herd::bench
-
-namespace herd::bench {
 
 LaunchBytes launchBytesOf(const FrontEnd& frontEnd) {
   constexpr std::string_view kAttributesQuery = "\x1b[c";

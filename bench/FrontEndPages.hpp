@@ -63,10 +63,6 @@ std::vector<ShownPage> walkPages(terminal::PtyHarness& harness, const FrontEnd& 
 // KiB); 0 when it cannot be read.
 double peakResidentKibibytes(pid_t pid);
 
-}  // namespace herd::bench
-
-namespace herd::bench {
-
 // What a front-end writes from its launch until page 1's prompt waits, cut
 // after its queries (the device attributes query, ESC [ c, is the last): the
 // anchor page program is given both and writes them the same way.

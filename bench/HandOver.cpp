@@ -1,9 +1,6 @@
-#include <fcntl.h>
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -119,7 +116,7 @@ void measureHandOver(const Programs& programs, ResultTable& table) {
   const FrontEnd herdan = herdanFrontEnd(programs.herdan);
   const LaunchBytes bytes = launchBytesOf(herdan);
   const std::vector<ModuleSize> sizes{
-      {"the demo module", 0, 150}, {"64 MiB code part", 64u << 20, 20}, {"512 MiB code part", 512u << 20, 7}};
+      {"the demo module", 0, 200}, {"64 MiB code part", 64u << 20, 40}, {"512 MiB code part", 512u << 20, 15}};
 
   struct SizeResult {
     Paired time;

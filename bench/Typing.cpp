@@ -1,25 +1,27 @@
-#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/FrontEndPages.hpp"
 #include "bench/Measurements.hpp"
 #include "bench/Processes.hpp"
+#include "bench/Samples.hpp"
 #include "bench/Timing.hpp"
 
 namespace herd::bench {
 namespace {
 
 // Key echo: rounds of keys typed at the program, then as many at the echo
-// loop (the first alternating); a round's figure is its mean time a key.
-constexpr int kEchoRounds = 100;
-constexpr int kKeysPerRound = 25;
+// loop (the first alternating); a round's figure is its median time a key,
+// which a key delayed by the machine does not move.
+constexpr int kEchoRounds = 200;
+constexpr int kKeysPerRound = 51;
 // System calls a key: keys typed under the watch, in each of a few rounds.
 constexpr int kCallRounds = 3;
 constexpr int kKeysCounted = 100;
 // The paste: this many bytes of text, then the break key.
 constexpr std::size_t kPasteBytes = 1u << 20;
-constexpr int kPasteRounds = 25;
+constexpr int kPasteRounds = 150;
 // The loops write this byte once their terminal is in raw mode.
 constexpr char kLoopReady = '>';
 
@@ -77,12 +79,16 @@ class Typist {
         [&] { return harness_.cursor() == after && cellOf(harness_.row(row), column) == shown; }, kStepBound);
   }
 
-  // Mean microseconds a key over `count` keys; nullopt when an echo failed.
+  // The median microseconds a key over `count` keys; nullopt when an echo
+  // failed.
   std::optional<double> timeKeys(int count) {
-    const Clock::time_point began = Clock::now();
-    for (int i = 0; i < count; ++i)
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+      const Clock::time_point sent = Clock::now();
       if (!typeKey()) return std::nullopt;
-    return microsecondsBetween(began, Clock::now()) / count;
+      times.push_back(microsecondsBetween(sent, Clock::now()));
+    }
+    return median(times);
   }
 
   // System calls a key over `count` keys, counted by herd_bench_trace.
@@ -182,7 +188,7 @@ void measureTyping(const Programs& programs, ResultTable& table) {
   table.add({"key echo, a key until its echo is seen", "echo loop (raw mode, read, write)", Unit::Microseconds,
              echo, Goal{1.05},
              "keys alternate 'x' and Backspace; a round: " + std::to_string(kKeysPerRound) +
-                 " keys at each, the mean a key"});
+                 " keys at each, the median a key"});
   table.add({"system calls a key", "echo loop", Unit::Calls, calls, Goal{std::nullopt, 3.0},
              "calls entered while " + std::to_string(kKeysCounted) +
                  " keys are echoed, counted by herd_bench_trace (ptrace), a key"});
