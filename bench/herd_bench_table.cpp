@@ -1,7 +1,8 @@
 // The benchmark run: every measurement once, in one process, and one table.
 // Each row holds a program against a floor measured in the same run, round
 // by round interleaved with it: the median of the rounds' ratios, their
-// smallest and largest, and the goal.
+// smallest and largest, and the goal. HERD_BENCH_ONLY=launch, handover,
+// typing or bytes runs that part alone.
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,6 +37,10 @@ int main() {
   try {
     const char* only = std::getenv("HERD_BENCH_ONLY");
     const std::string part = only ? only : "";
+    if (!part.empty() && part != "launch" && part != "handover" && part != "typing" && part != "bytes") {
+      std::cerr << "herd_bench_table: HERD_BENCH_ONLY is launch, handover, typing or bytes\n";
+      return 2;
+    }
     if (part.empty() || part == "launch") measureLaunch(programs, table);
     if (part.empty() || part == "handover") measureHandOver(programs, table);
     if (part.empty() || part == "typing") measureTyping(programs, table);
