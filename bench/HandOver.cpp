@@ -116,7 +116,7 @@ void measureHandOver(const Programs& programs, ResultTable& table) {
   const FrontEnd herdan = herdanFrontEnd(programs.herdan);
   const LaunchBytes bytes = launchBytesOf(herdan);
   const std::vector<ModuleSize> sizes{
-      {"the demo module", 0, 200}, {"64 MiB code part", 64u << 20, 40}, {"512 MiB code part", 512u << 20, 15}};
+      {"the demo module", 0, 200}, {"64 MiB code part", 64u << 20, 80}, {"512 MiB code part", 512u << 20, 31}};
 
   struct SizeResult {
     Paired time;

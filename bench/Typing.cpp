@@ -22,6 +22,12 @@ constexpr int kKeysCounted = 100;
 // The paste: this many bytes of text, then the break key.
 constexpr std::size_t kPasteBytes = 1u << 20;
 constexpr int kPasteRounds = 150;
+// The drain loop takes a paste in a few milliseconds, in a time the wake-ups
+// between the terminal's two sides make vary by a factor of five; a round's
+// floor is the median of several drains, some before the program's paste,
+// the rest after it.
+constexpr std::size_t kDrainsPerRound = 5;
+constexpr std::size_t kDrainsBefore = 2;
 // The loops write this byte once their terminal is in raw mode.
 constexpr char kLoopReady = '>';
 
@@ -145,15 +151,14 @@ void measureTyping(const Programs& programs, ResultTable& table) {
     return typist.ready() ? typist.paste(text) : std::nullopt;
   };
   for (int round = 0; round < kPasteRounds; ++round) {
-    std::optional<double> p, a;
-    if (round % 2 == 0) {
-      p = pasteIntoHerdan();
-      a = pasteIntoDrain();
-    } else {
-      a = pasteIntoDrain();
-      p = pasteIntoHerdan();
-    }
-    if (p && a) paste.add(*p, *a);
+    std::vector<double> drains;
+    auto drainOnce = [&] {
+      if (const std::optional<double> a = pasteIntoDrain()) drains.push_back(*a);
+    };
+    for (std::size_t i = 0; i < kDrainsBefore; ++i) drainOnce();
+    const std::optional<double> p = pasteIntoHerdan();
+    for (std::size_t i = kDrainsBefore; i < kDrainsPerRound; ++i) drainOnce();
+    if (p && drains.size() == kDrainsPerRound) paste.add(*p, median(drains));
   }
 
   Paired echo;
@@ -184,7 +189,9 @@ void measureTyping(const Programs& programs, ResultTable& table) {
 
   table.section("Typing at page 1's prompt");
   table.add({"a 1 MiB paste, then the break key", "drain loop (raw mode, read, drop)", Unit::Milliseconds, paste,
-             Goal{2.0}, "from the first byte written until the program has ended"});
+             Goal{2.0},
+             "from the first byte written until the program has ended; a round's floor: the median of " +
+                 std::to_string(kDrainsPerRound) + " drains around the program's paste"});
   table.add({"key echo, a key until its echo is seen", "echo loop (raw mode, read, write)", Unit::Microseconds,
              echo, Goal{1.05},
              "keys alternate 'x' and Backspace; a round: " + std::to_string(kKeysPerRound) +
