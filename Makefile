@@ -1,31 +1,41 @@
-# make          build everything into build/
-# make run      build, then run herdan in build/run, beside the demo main-menu module
+# make          build everything into build/ (the tests too when GoogleTest
+#               and libvterm are there)
+# make run      build the programs, then run herdan in build/run, beside the
+#               demo main-menu module; needs only a C++ compiler, make and CMake
 # make test     install what the tests need (Debian packages), build, run every
 #               test, then the same tests under AddressSanitizer and UBSan
 # make fuzz     build the fuzz targets with clang and run each for a while
 # make bench    build and run the benchmarks
-# make install  cmake --install build (PREFIX=/usr/local)
+# make install  a release build in build-release, installed stripped
+#               (PREFIX=/usr/local)
+# make package  the same release build, then the Debian packages herdan and
+#               herdan-dev in build-release/
 
 BUILD   ?= build
 SAN     ?= build-san
 FUZZB   ?= build-fuzz
 BENCHB  ?= build-bench
+RELEASE ?= build-release
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 20
 WERROR  := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
+# Empty: the build folder's own choice (tests on when their packages are
+# there); `make test` asks for them, so a missing package is an error.
+TEST_FLAGS :=
 
-# Debian packages the build, the tests, the fuzzing and the benchmarks need.
+# Debian packages the build, the tests, the fuzzing and the benchmarks need
+# (locales: the tests make an IBM437 and a Latin-1 locale with localedef).
 PACKAGES := cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libvterm-dev \
-            clang libclang-rt-dev
+            locales clang libclang-rt-dev dpkg-dev
 
-.PHONY: all configure build run test deps fuzz bench install clean
+.PHONY: all configure build run test deps fuzz bench release install package clean
 
 all: build
 
 configure:
-	cmake -S . -B $(BUILD) -DHERD_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DHERD_WERROR=$(WERROR) $(TEST_FLAGS) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -44,10 +54,11 @@ deps:
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
 
+test: TEST_FLAGS := -DHERD_TESTS=ON
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	CC=clang CXX=clang++ cmake -S . -B $(SAN) -DHERD_WERROR=$(WERROR) -DHERD_SANITIZE=address,undefined \
-	  -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	  -DHERD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(SAN) -j $(JOBS)
 	cd $(SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
@@ -55,11 +66,17 @@ test: deps build
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZB) -DHERD_FUZZ=ON -DHERD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZB) -j $(JOBS)
+	@# Each target runs with the libFuzzer flags in fuzz/<target>.options (its
+	@# longest input, sized to hold its valid ones), reads the committed seeds
+	@# in fuzz/corpus/<target>/, and writes what it finds, crashes included,
+	@# into $(FUZZB) only.
 	@for f in $(FUZZB)/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; \
-	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
-	  mkdir -p $(FUZZB)/corpus/$$(basename $$f); \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZB)/corpus/$$(basename $$f) || exit 1; \
+	  name=$$(basename $$f); \
+	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  mkdir -p $(FUZZB)/corpus/$$name $(FUZZB)/artifacts; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$(cat fuzz/$$name.options) \
+	    -artifact_prefix=$(FUZZB)/artifacts/$$name- $(FUZZB)/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
 # The table drives the programs with the tests' pty harness and page tables,
@@ -70,8 +87,15 @@ bench: deps
 	cmake --build $(BENCHB) -j $(JOBS) --target herd_bench_table
 	$(BENCHB)/bench/herd_bench_table
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+release:
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DHERD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(RELEASE) -j $(JOBS)
+
+install: release
+	cmake --install $(RELEASE) --strip --prefix $(PREFIX)
+
+package: deps release
+	cd $(RELEASE) && cpack
 
 clean:
-	rm -rf $(BUILD) $(SAN) $(FUZZB) $(BENCHB)
+	rm -rf $(BUILD) $(SAN) $(FUZZB) $(BENCHB) $(RELEASE)

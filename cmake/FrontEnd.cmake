@@ -16,12 +16,15 @@ function(herd_front_end name)
 
   add_library(${name}_script STATIC Script.cpp)
   add_dependencies(${name}_script ${name}_wording)
-  target_include_directories(${name}_script PUBLIC ${generated})
+  herd_folder_root(root ${name})
+  target_include_directories(${name}_script PUBLIC ${generated} ${root})
   target_link_libraries(${name}_script PUBLIC herdrt PRIVATE herd_warnings)
 
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_script herd_warnings)
+  target_compile_definitions(${name} PRIVATE HERD_VERSION="${PROJECT_VERSION}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HERD_RUN_DIR})
+  herd_static_program(${name})
 
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/doc/${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -1,9 +1,19 @@
 #pragma once
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "console/Key.hpp"
 
 namespace herd {
+
+// Keys read and not yet used, as they cross a hand-over: whole keys, and the
+// bytes of an escape sequence not yet complete.
+struct KeyboardState {
+  std::vector<Key> keys;
+  std::string partialSequence;
+  friend bool operator==(const KeyboardState&, const KeyboardState&) = default;
+};
 
 // The keyboard as the prompt sees it. Keys typed ahead are kept until read.
 class Keyboard {

@@ -89,7 +89,7 @@ void TextConsole::carryOutOwedScroll() {
   scrollWindow();
 }
 
-void TextConsole::lineEnd() {
+void TextConsole::advanceRow() {
   if (state_.row < kScrollRows) {
     ++state_.row;
     state_.column = 1;
@@ -139,7 +139,7 @@ void TextConsole::putByte(std::uint8_t b, bool lastOfText) {
       return;
     case kLineFeed:
     case kCarriageReturn:
-      lineEnd();
+      advanceRow();
       return;
     case kHome:
       state_.row = 1;

@@ -69,7 +69,8 @@ class TextConsole {
   void putByte(std::uint8_t b, bool lastOfText);
   void scrollWindow();
   void carryOutOwedScroll();
-  void lineEnd();
+  // The cursor to column 1 of the next row, scrolling the window at its last row.
+  void advanceRow();
   void tab();
   void putSpaces(int count);
   void moveOnFromPastLastColumn(bool lastOfText);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/KeyDecoder.hpp"
+#include "platform/protocol/KeyDecoder.hpp"
 
 namespace {
 
@@ -30,6 +30,9 @@ void checkEvent(const herd::InputEvent& event) {
       require(event.row >= 1 && event.row <= 99999 && event.column >= 1 && event.column <= 99999);
       break;
     case herd::InputEvent::Type::DeviceAttributes: break;
+    case herd::InputEvent::Type::ModeReport:
+      require(event.mode >= 1 && event.mode <= 99999 && event.setting >= 0 && event.setting <= 4);
+      break;
   }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "run/ModuleHandOver.hpp"
-#include "run/StartUpMessages.hpp"
+#include "run/MemoryLimits.hpp"
 
 namespace {
 
@@ -54,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const herd::ModuleLoad load = herd::loadModule(file, "HRNT40MM.TBC", limits);
   if (file.isOpen()) __builtin_trap();
   if (load.error != 0) {
-    if (!isHandOverError(load.error) || !load.image.code.empty() || !load.image.data.empty()) __builtin_trap();
+    if (!isHandOverError(load.error) || !load.image.code.empty() || !load.image.parts.data.empty()) __builtin_trap();
     return 0;
   }
   const herd::ModuleHeader& h = *load.header;
-  if (load.image.code.size() != h.codeSize || load.image.data.size() != h.dataSize ||
-      load.image.constants.size() != h.constantsSize ||
+  if (load.image.code.size() != h.codeSize || load.image.parts.data.size() != h.dataSize ||
+      load.image.parts.constants.size() != h.constantsSize ||
       h.constantsSize > herd::kTextSpace || h.memoryNeeded > limits.memoryHeld ||
       load.headerOffset + herd::kModuleHeaderSize + h.codeSize + h.dataSize + h.constantsSize > size)
     __builtin_trap();

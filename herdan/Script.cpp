@@ -6,6 +6,7 @@
 #include "pages/BannerBox.hpp"
 #include "pages/DrawnText.hpp"
 #include "pages/PageLine.hpp"
+#include "pages/PromptTexts.hpp"
 
 namespace herd::herdan {
 namespace {
@@ -13,11 +14,6 @@ namespace {
 constexpr Text kIdentity = drawnText("HERDAN40a, ver. 4.0a, 2005", 26, 0);
 constexpr Text kModuleName = "HRDN40MM.XMN";
 constexpr std::uint32_t kHandOverPosition = 1106;
-
-constexpr Text kContinuePrompt =
-    drawnText("                                                      Key ENTER to continue", 75, 54);
-constexpr Text kMainMenuPrompt =
-    drawnText("                                                  Key ENTER to go to Main Menu", 78, 50);
 
 // Page 1: the title box in rows 4 to 16, the prompt on row 23.
 constexpr std::array kTitlePage{

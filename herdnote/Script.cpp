@@ -6,6 +6,7 @@
 #include "pages/BannerBox.hpp"
 #include "pages/DrawnText.hpp"
 #include "pages/PageLine.hpp"
+#include "pages/PromptTexts.hpp"
 
 namespace herd::herdnote {
 namespace {
@@ -14,13 +15,9 @@ constexpr Text kIdentity = drawnText("HERDAN40/HERDNOTE, 4.0a, 2005", 29, 0);
 constexpr Text kModuleName = "HRNT40MM.TBC";
 constexpr std::uint32_t kHandOverPosition = 1402;
 
-constexpr Text kFirstContinuePrompt =
-    drawnText("                                                      Key ENTER to continue", 75, 54);
-// One space fewer than the first page's.
-constexpr Text kContinuePrompt =
+// The later pages' prompt has one space fewer than the first page's.
+constexpr Text kLaterContinuePrompt =
     drawnText("                                                     Key ENTER to continue", 74, 53);
-constexpr Text kMainMenuPrompt =
-    drawnText("                                                  Key ENTER to go to Main Menu", 78, 50);
 
 constexpr std::int16_t kFormerLabelColumn = 6;
 
@@ -99,9 +96,9 @@ constexpr auto kBibliographyPage =
     joinLines(std::array{blankLine()}, textLines(wording::kBibliographyEntries7To16, wording::kBibliographyEntries7To16Column), std::array{blankLine()});
 
 constexpr std::array kPages{
-    Page{kTitlePage, kFirstContinuePrompt, {651, 677}},
-    Page{kInstructionsPage, kContinuePrompt, {883, 909}},
-    Page{kSourcesPage, kContinuePrompt, {1129, 1155}},
+    Page{kTitlePage, kContinuePrompt, {651, 677}},
+    Page{kInstructionsPage, kLaterContinuePrompt, {883, 909}},
+    Page{kSourcesPage, kLaterContinuePrompt, {1129, 1155}},
     Page{kBibliographyPage, kMainMenuPrompt, {1368, 1394}},
 };
 

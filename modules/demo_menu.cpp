@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include "platform/LinuxPlatform.hpp"
-#include "run/Runtime.hpp"
+#include "herdan/Module.hpp"
 
 namespace {
 

@@ -4,21 +4,32 @@
 // completes it; the checks are made as a program holding the memory a
 // front-end takes, with the coprocessor in use unless "87" says no.
 //
+// herd-modcheck --help and --version answer on the standard output; a file
+// of either name is checked as ./--help.
+//
 // Exit status: 0 when the hand-over would start the module, 1 when it would
 // report an error, 2 when the command line is wrong.
 #include <cstdio>
 #include <iostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "console/EnvironmentSwitch.hpp"
-#include "platform/ModuleFile.hpp"
-#include "platform/ProcessServices.hpp"
+#include "platform/linux/ModuleFile.hpp"
+#include "platform/linux/ProcessServices.hpp"
 #include "run/ModuleHandOver.hpp"
 #include "run/ModuleName.hpp"
-#include "run/StartUpMessages.hpp"
+#include "run/MemoryLimits.hpp"
 
 namespace {
+
+constexpr const char* kUsage = "usage: herd-modcheck FILE\n       herd-modcheck --help | --version\n";
+constexpr const char* kHelp =
+    "Prints a module file's header fields and what the hand-over would decide\n"
+    "for it: \"ok\", or \"error N: reason\". A name without a full stop in its\n"
+    "last four bytes gets \".TBC\", as the hand-over completes it. Exit status:\n"
+    "0 for ok, 1 for an error, 2 for a wrong command line. See herd-modules(1).\n";
 
 std::string hex(unsigned value, int digits) {
   char text[16];
@@ -55,8 +66,14 @@ void printHeader(const herd::ModuleLoad& load) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: herd-modcheck FILE\n";
+    std::cerr << kUsage;
     return 2;
+  }
+  const std::string_view argument = argv[1];
+  if (argument == "--help" || argument == "--version") {
+    std::cout << (argument == "--help" ? std::string(kUsage) + kHelp : "herd-modcheck " HERD_VERSION "\n")
+              << std::flush;
+    return std::cout ? 0 : 1;
   }
   // The memory a front-end would hold here, under this process's limits.
   herd::ProcessServices process;

@@ -4,6 +4,7 @@
 //
 //   herd-modpack --code EXE [--data FILE] [--constants FILE]
 //                [--relocations FILE] [--flags N] [--memory N] --output FILE
+//   herd-modpack --help | --version
 //
 // --flags is the module's flags word (default 0x4000: the break key is
 // honoured; 0x8000 says it needs a numeric coprocessor). --memory is the
@@ -12,7 +13,6 @@
 // Numbers may be decimal or 0x hexadecimal.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -22,14 +22,12 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "run/LittleEndian.hpp"
+#include "modules/PackInput.hpp"
 #include "run/ModuleHeader.hpp"
-#include "run/StartUpMessages.hpp"
+#include "run/MemoryLimits.hpp"
 
 namespace {
 
@@ -37,13 +35,20 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kUsage =
     "usage: herd-modpack --code EXE [--data FILE] [--constants FILE] [--relocations FILE]\n"
-    "                    [--flags N] [--memory N] --output FILE\n";
+    "                    [--flags N] [--memory N] --output FILE\n"
+    "       herd-modpack --help | --version\n";
+constexpr const char* kHelp =
+    "Packs an executable built against the runtime library, with optional data\n"
+    "and constants parts and a relocation list, into a main-menu module file.\n"
+    "  --flags N   the flags word (default 0x4000: the break key is honoured;\n"
+    "              0x8000: the module needs a numeric coprocessor)\n"
+    "  --memory N  the memory the module needs in bytes (default: its data and\n"
+    "              constants)\n"
+    "  --relocations FILE  a text file of places, one number below 2^24 each\n"
+    "Numbers are decimal, or hexadecimal after 0x. See herd-modules(1).\n";
 constexpr std::array<std::uint8_t, 4> kElfMagic{0x7F, 'E', 'L', 'F'};
-constexpr std::uint32_t kLargestPlace = (1u << 24) - 1;
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using Failure = herd::PackFailure;
 
 Bytes readWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,42 +58,14 @@ Bytes readWhole(const std::string& path) {
   return bytes;
 }
 
-std::uint64_t parseNumber(const std::string& text, std::uint64_t largest, const std::string& what) {
-  // Decimal, or hexadecimal after 0x; a leading 0 is no octal mark.
-  const bool hexadecimal = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = hexadecimal ? text.substr(2) : text;
-  std::size_t used = 0;
-  unsigned long long value = 0;
-  try {
-    value = std::stoull(digits, &used, hexadecimal ? 16 : 10);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (digits.empty() || used != digits.size() || !std::isxdigit(static_cast<unsigned char>(digits[0])) ||
-      value > largest)
-    throw Failure(what + " \"" + text + "\" is not a number from 0 to " + std::to_string(largest));
-  return value;
+std::string readText(const std::string& path) {
+  const Bytes bytes = readWhole(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 std::uint32_t partSize(const Bytes& part, const std::string& what) {
   if (part.size() > std::numeric_limits<std::uint32_t>::max()) throw Failure(what + " is larger than 4 GiB");
   return static_cast<std::uint32_t>(part.size());
-}
-
-// The list of places as the file holds it: 3 bytes per place, little-endian,
-// padded with zeros to a whole unit.
-Bytes relocationList(const std::string& path, std::uint32_t& count) {
-  const Bytes text = readWhole(path);
-  std::istringstream places(std::string(text.begin(), text.end()));
-  Bytes list;
-  std::string word;
-  while (places >> word) {
-    const auto place = static_cast<std::uint32_t>(parseNumber(word, kLargestPlace, "relocation place"));
-    herd::appendLittleEndian(list, herd::kRelocationEntrySize, place);
-  }
-  count = static_cast<std::uint32_t>(list.size() / herd::kRelocationEntrySize);
-  list.resize(herd::relocationListBytes(count), 0);
-  return list;
 }
 
 int pack(const std::map<std::string, std::string>& options) {
@@ -111,11 +88,15 @@ int pack(const std::map<std::string, std::string>& options) {
   header.codeSize = partSize(code, "the code");
   header.dataSize = partSize(data, "the data");
   header.constantsSize = partSize(constants, "the constants");
-  const Bytes list = option("--relocations") ? relocationList(*option("--relocations"), header.relocationCount) : Bytes{};
-  if (auto flags = option("--flags")) header.flags = static_cast<std::uint16_t>(parseNumber(*flags, 0xFFFF, "--flags"));
-  header.memoryNeeded = option("--memory")
-                            ? static_cast<std::uint32_t>(parseNumber(*option("--memory"), UINT32_MAX, "--memory"))
-                            : header.dataSize + header.constantsSize;
+  const Bytes list = option("--relocations")
+                         ? herd::relocationList(readText(*option("--relocations")), header.relocationCount)
+                         : Bytes{};
+  if (auto flags = option("--flags"))
+    header.flags = static_cast<std::uint16_t>(herd::parsePackNumber(*flags, 0xFFFF, "--flags"));
+  header.memoryNeeded =
+      option("--memory")
+          ? static_cast<std::uint32_t>(herd::parsePackNumber(*option("--memory"), UINT32_MAX, "--memory"))
+          : header.dataSize + header.constantsSize;
 
   const herd::ModuleHeaderBytes headerBytes = herd::serializeModuleHeader(header);
   std::ofstream out(*option("--output"), std::ios::binary | std::ios::trunc);
@@ -135,6 +116,14 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
+    if (name == "--help") {
+      std::cout << kUsage << kHelp << std::flush;
+      return std::cout ? 0 : 1;
+    }
+    if (name == "--version") {
+      std::cout << "herd-modpack " HERD_VERSION "\n" << std::flush;
+      return std::cout ? 0 : 1;
+    }
     if (std::find(known.begin(), known.end(), name) == known.end() || i + 1 >= argc || options.count(name) != 0) {
       std::cerr << kUsage;
       return 2;

@@ -23,8 +23,8 @@
 #include <array>
 #include <limits>
 
-#include "run/LittleEndian.hpp"
-#include "run/StartUpMessages.hpp"
+#include "base/LittleEndian.hpp"
+#include "run/MemoryLimits.hpp"
 
 namespace herd {
 namespace {

@@ -33,9 +33,6 @@ struct InheritedState {
   friend bool operator==(const InheritedState&, const InheritedState&) = default;
 };
 
-// The environment variable that names the state descriptor.
-inline constexpr const char* kInheritedStateVariable = "HERD_HANDOVER_FD";
-
 std::vector<std::uint8_t> encodeInheritedState(const InheritedState& state);
 // nullopt for anything that is not exactly a state this version wrote.
 std::optional<InheritedState> decodeInheritedState(std::span<const std::uint8_t> bytes);

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "run/LittleEndian.hpp"
-#include "run/StartUpMessages.hpp"
+#include "base/LittleEndian.hpp"
+#include "run/MemoryLimits.hpp"
 
 namespace herd {
 namespace {
@@ -145,11 +145,11 @@ bool Loader::readParts() {
   image.code.resize(header_.codeSize);
   if (!readExactly(at, image.code, kErrorPartShort, "the code part")) return false;
   at += header_.codeSize;
-  image.data.resize(header_.dataSize);
-  if (!readExactly(at, image.data, kErrorPartShort, "the data part")) return false;
+  image.parts.data.resize(header_.dataSize);
+  if (!readExactly(at, image.parts.data, kErrorPartShort, "the data part")) return false;
   at += header_.dataSize;
-  image.constants.resize(header_.constantsSize);
-  if (!readExactly(at, image.constants, kErrorNotAModule, "the constants")) return false;
+  image.parts.constants.resize(header_.constantsSize);
+  if (!readExactly(at, image.parts.constants, kErrorNotAModule, "the constants")) return false;
   at += header_.constantsSize;
 
   // The list is read in whole units; a unit cut short by the end of the

@@ -55,10 +55,16 @@ struct HandOverLimits {
   std::uint16_t compatibilityStamp = kCompatibilityStamp;
 };
 
-struct ModuleImage {
-  std::vector<std::uint8_t> code;  // the ELF executable
+// The parts a main-menu module receives from the file it was loaded from.
+struct ModuleParts {
   std::vector<std::uint8_t> data;
   std::vector<std::uint8_t> constants;
+  friend bool operator==(const ModuleParts&, const ModuleParts&) = default;
+};
+
+struct ModuleImage {
+  std::vector<std::uint8_t> code;  // the ELF executable
+  ModuleParts parts;
   // The list of places to adjust is read and checked but not kept: the code
   // is an ELF executable that the system's own loader places, so nothing is
   // adjusted by hand.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "run/LittleEndian.hpp"
+#include "base/LittleEndian.hpp"
 
 namespace herd {
 namespace {

@@ -3,6 +3,7 @@
 // start-up, the error report, the end of a run and the hand-over can be
 // tested with a recording fake. platform/LinuxPlatform implements it.
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,6 +16,7 @@
 #include "console/Keyboard.hpp"
 #include "console/Text.hpp"
 #include "console/TextConsole.hpp"
+#include "run/ModuleHandOver.hpp"
 
 namespace herd {
 
@@ -23,14 +25,6 @@ struct ScreenGeometry {
   int width = 80;
   int row = 1;
   int column = 1;
-};
-
-// Keys read and not yet used, as they cross a hand-over: whole keys, and the
-// bytes of an escape sequence not yet complete.
-struct KeyboardState {
-  std::vector<Key> keys;
-  std::string partialSequence;
-  friend bool operator==(const KeyboardState&, const KeyboardState&) = default;
 };
 
 class Platform {
@@ -77,6 +71,8 @@ class Platform {
   virtual void closeScreen() = 0;
 
   // --- hand-over
+  // A closed module file for the hand-over's loader to open by name.
+  virtual std::unique_ptr<ModuleFileAccess> moduleFile() = 0;
   // The terminal state found at launch, and the keys not yet used, to hand on.
   virtual std::vector<std::uint8_t> launchState() = 0;
   virtual KeyboardState takeKeyboardState() = 0;

@@ -3,18 +3,15 @@
 namespace herd {
 
 RunStateValues RunState::values() const {
-  return RunStateValues{breakRequest.load(), pendingNumericError, errorNumber, failingPosition,
-                        startDisplayMode,    exitCode,            handOverStart};
+  RunStateValues values;
+  static_cast<RunStateFields&>(values) = *this;
+  values.breakRequest = breakRequest.load();
+  return values;
 }
 
 void RunState::restore(const RunStateValues& values) {
   if (values.breakRequest) breakRequest.store(true);
-  pendingNumericError = values.pendingNumericError;
-  errorNumber = values.errorNumber;
-  failingPosition = values.failingPosition;
-  startDisplayMode = values.startDisplayMode;
-  exitCode = values.exitCode;
-  handOverStart = values.handOverStart;
+  static_cast<RunStateFields&>(*this) = values;
 }
 
 }  // namespace herd

@@ -4,23 +4,8 @@
 
 namespace herd {
 
-// The RunState fields as plain values (the break request included).
-struct RunStateValues {
-  bool breakRequest = false;
-  std::uint16_t pendingNumericError = 0;
-  std::uint16_t errorNumber = 0;
-  std::uint32_t failingPosition = 0;
-  std::uint8_t startDisplayMode = 80;
-  std::uint8_t exitCode = 0;
-  bool handOverStart = false;
-  friend bool operator==(const RunStateValues&, const RunStateValues&) = default;
-};
-
-// One per running program; it crosses a hand-over.
-struct RunState {
-  // Set by the break key (and SIGINT, SIGTERM, SIGHUP) from a signal
-  // handler; cleared when honoured and by ProgramStart.
-  std::atomic<bool> breakRequest{false};
+// What a RunState holds beside its break request.
+struct RunStateFields {
   // A failure of the arithmetic unit held until the next statement-end
   // check; 0 = none. A second failure does not replace the first.
   std::uint16_t pendingNumericError = 0;
@@ -32,6 +17,20 @@ struct RunState {
   // Set by the hand-over just before it starts a module; read and cleared by
   // ProgramStart.
   bool handOverStart = false;
+  friend bool operator==(const RunStateFields&, const RunStateFields&) = default;
+};
+
+// The RunState as plain values, as they cross a hand-over.
+struct RunStateValues : RunStateFields {
+  bool breakRequest = false;
+  friend bool operator==(const RunStateValues&, const RunStateValues&) = default;
+};
+
+// One per running program; it crosses a hand-over.
+struct RunState : RunStateFields {
+  // Set by the break key (and SIGINT, SIGTERM, SIGHUP) from a signal
+  // handler; cleared when honoured and by ProgramStart.
+  std::atomic<bool> breakRequest{false};
 
   RunStateValues values() const;
   // Takes over the values a front-end handed on. A break request already set

@@ -11,6 +11,7 @@
 #include "console/EnvironmentSwitch.hpp"
 #include "run/InheritedState.hpp"
 #include "run/NumberText.hpp"
+#include "run/MemoryLimits.hpp"
 #include "run/StartUpMessages.hpp"
 
 namespace herd {

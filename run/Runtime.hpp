@@ -12,6 +12,7 @@
 #include "console/ReplyBuffer.hpp"
 #include "console/Text.hpp"
 #include "console/TextConsole.hpp"
+#include "run/ModuleHandOver.hpp"
 #include "run/Platform.hpp"
 #include "run/RunState.hpp"
 
@@ -21,13 +22,6 @@ namespace herd {
 struct ProgramIdentity {
   std::uint16_t flags = kFlagBreakHonoured;
   std::uint16_t compatibilityStamp = kCompatibilityStamp;
-};
-
-// The parts a main-menu module receives from the file it was loaded from.
-struct ModuleParts {
-  std::vector<std::uint8_t> data;
-  std::vector<std::uint8_t> constants;
-  friend bool operator==(const ModuleParts&, const ModuleParts&) = default;
 };
 
 class Runtime final : public ConsoleHooks {

@@ -1,7 +1,6 @@
 // The hand-over: the module file is completed, opened, checked and read by
 // the loader; on success the module is put in this program's place with
 // everything it inherits, and control never comes back.
-#include "platform/ModuleFile.hpp"
 #include "run/InheritedState.hpp"
 #include "run/ModuleHandOver.hpp"
 #include "run/ModuleName.hpp"
@@ -12,9 +11,9 @@ namespace herd {
 void Runtime::handOver(Text moduleName, std::uint32_t position) {
   ModuleLoad load;
   {
-    PosixModuleFile file;
+    const std::unique_ptr<ModuleFileAccess> file = platform_.moduleFile();
     const HandOverLimits limits{memoryHeld_, coprocessorInUse_, identity_.compatibilityStamp};
-    load = loadModule(file, completeModuleName(moduleName), limits);
+    load = loadModule(*file, completeModuleName(moduleName), limits);
   }
   // The file is closed by now, whatever happened; a failure ends the run
   // with the last page still on the screen.
@@ -32,8 +31,7 @@ void Runtime::handOver(Text moduleName, std::uint32_t position) {
   handed.console = console_.state();
   handed.launchTerminalState = platform_.launchState();
   handed.keys = platform_.takeKeyboardState();
-  handed.parts.data = std::move(load.image.data);
-  handed.parts.constants = std::move(load.image.constants);
+  handed.parts = std::move(load.image.parts);
 
   // What the last page shows is on the terminal before the module takes it.
   platform_.flush();

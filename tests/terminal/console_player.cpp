@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "console/Text.hpp"
-#include "platform/LinuxPlatform.hpp"
+#include "platform/linux/LinuxPlatform.hpp"
 #include "run/Runtime.hpp"
 
 namespace herd {

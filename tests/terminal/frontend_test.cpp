@@ -12,28 +12,16 @@
 #include <vector>
 
 #include "pages/ExpectedPages.hpp"
-#include "platform/Glyphs.hpp"
+#include "platform/protocol/Glyphs.hpp"
 #include "terminal/ScratchDirectory.hpp"
 #include "terminal/TerminalTest.hpp"
 
 namespace herd::terminal {
 namespace {
 
-#ifdef HERD_PROGRAM_herdan
 const std::string kHerdan = HERD_PROGRAM_herdan;
-#else
-const std::string kHerdan;
-#endif
-#ifdef HERD_PROGRAM_herdnote
 const std::string kHerdnote = HERD_PROGRAM_herdnote;
-#else
-const std::string kHerdnote;
-#endif
-#ifdef HERD_RUN_DIRECTORY
 const std::string kRunDirectory = HERD_RUN_DIRECTORY;
-#else
-const std::string kRunDirectory;
-#endif
 
 using expected::PageTable;
 
@@ -78,7 +66,6 @@ struct FrontEnd {
 class FrontEndRun : public TerminalTest, public ::testing::WithParamInterface<FrontEnd> {
  protected:
   void SetUp() override {
-    if (GetParam().program.empty()) GTEST_SKIP() << GetParam().name << " is not part of this build";
   }
   PtyHarness& launchIn(const std::string& directory) {
     PtyOptions options;
@@ -140,12 +127,12 @@ TEST_P(FrontEndRun, WithoutItsModuleEndsWithError53) {
   // The reply's line end and the report's each scrolled the window once.
   const std::string report = GetParam().missingModuleReport;
   expectRows(22, {GetParam().prompts.back().text, "", report, ""});
-  expectCursor(24, static_cast<int>(report.size()) + 2);
+  // The shell's next line starts below the report.
+  expectCursor(25, 1);
   expectTerminalGivenBack();
 }
 
 TEST_P(FrontEndRun, TheDemoModuleTakesOverWithTheKeysTypedAhead) {
-  if (kRunDirectory.empty()) GTEST_SKIP() << "the demo main-menu modules are not part of this build";
   launchIn(kRunDirectory);
   // "42" is typed ahead of the module: it is the module's reply.
   ASSERT_TRUE(answerEveryPage("\r42"));
@@ -194,7 +181,6 @@ struct FirstReply {
 class FirstReplyRun : public TerminalTest, public ::testing::WithParamInterface<FirstReply> {
  protected:
   void SetUp() override {
-    if (GetParam().program.empty()) GTEST_SKIP() << GetParam().name << " is not part of this build";
   }
 };
 
@@ -227,7 +213,7 @@ TEST_P(FirstReplyRun, LeadsToTheSecondPageOrEndsTheRunUnderThePrompt) {
   rows.resize(23);
   rows.insert(rows.end(), {c.report, ""});
   expectRows(1, rows);
-  expectCursor(24, static_cast<int>(c.report.size()) + 2);
+  expectCursor(25, 1);
   expectTerminalGivenBack();
 }
 

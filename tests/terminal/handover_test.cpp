@@ -40,7 +40,7 @@ TEST_P(FailingHandOver, ReportsBelowTheReplyAndGivesTheTerminalBack) {
   term().writeKeys("1\r");
   ASSERT_TRUE(expectCleanEnd());
   const std::string report = GetParam().report;
-  awaitScreen({S, P + "1", "reply 1", "", report}, {5, static_cast<int>(report.size()) + 2});
+  awaitScreen({S, P + "1", "reply 1", "", report}, {6, 1});
   expectTerminalGivenBack();
 }
 
@@ -55,16 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Error 206  at pgm-ctr: 4242"}),
     CaseName());
 
-#ifdef HERD_RUN_DIRECTORY
 const std::string kRunDirectory = HERD_RUN_DIRECTORY;
-#else
-const std::string kRunDirectory;
-#endif
 
 class HandOver : public PlayerTest {};
 
 TEST_F(HandOver, TheModuleContinuesTheScreenAndGivesTheTerminalBack) {
-  if (kRunDirectory.empty()) GTEST_SKIP() << "the demo main-menu modules are not part of this build";
   PtyOptions options;
   options.workingDirectory = kRunDirectory;
   options.shellText = S + "\r\n";
@@ -115,7 +110,6 @@ void writeSlowModule(const std::filesystem::path& from, const std::filesystem::p
 }
 
 TEST_F(HandOver, ABreakMadeDuringTheHandOverEndsTheRunBeforeTheModuleShowsAnything) {
-  if (kRunDirectory.empty()) GTEST_SKIP() << "the demo main-menu modules are not part of this build";
   ScratchDirectory directory;
   constexpr std::uint32_t kPadding = 128u << 20;
   writeSlowModule(std::filesystem::path(kRunDirectory) / "HRDN40MM.XMN", directory.path() / "SLOW.XMN", kPadding);

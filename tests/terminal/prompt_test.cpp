@@ -78,43 +78,43 @@ const std::string L = kLongPrompt;
 INSTANTIATE_TEST_SUITE_P(
     Replies, TypedReply,
     ::testing::Values(
-        ReplyCase{"Digits", 0, "", {{"42", {S, P + "42"}, {2, 24}}}, {S, P + "42", "reply 42"}, {3, 9}},
+        ReplyCase{"Digits", 0, "", {{"42", {S, P + "42"}, {2, 24}}}, {S, P + "42", "reply 42"}, {4, 1}},
         ReplyCase{"Delete",
                   0,
                   "",
                   {{"12\x7f", {S, P + "1"}, {2, 23}}, {"3", {S, P + "13"}, {2, 24}}},
                   {S, P + "13", "reply 13"},
-                  {3, 9}},
+                  {4, 1}},
         ReplyCase{"CtrlH",
                   0,
                   "",
                   {{"12\x08", {S, P + "1"}, {2, 23}}, {"3", {S, P + "13"}, {2, 24}}},
                   {S, P + "13", "reply 13"},
-                  {3, 9}},
+                  {4, 1}},
         ReplyCase{"LeftArrow",
                   0,
                   "",
                   {{"12\x1b[D", {S, P + "1"}, {2, 23}}, {"3", {S, P + "13"}, {2, 24}}},
                   {S, P + "13", "reply 13"},
-                  {3, 9}},
+                  {4, 1}},
         ReplyCase{"LeftArrowOfTheKeypadMode",
                   0,
                   "",
                   {{"12\x1bOD", {S, P + "1"}, {2, 23}}, {"3", {S, P + "13"}, {2, 24}}},
                   {S, P + "13", "reply 13"},
-                  {3, 9}},
+                  {4, 1}},
         ReplyCase{"ErasingAnEmptyReplyDoesNothing",
                   0,
                   "",
                   {{"\x7f\x1b[D\x08", {S, P}, {2, 22}}, {"7", {S, P + "7"}, {2, 23}}},
                   {S, P + "7", "reply 7"},
-                  {3, 8}},
+                  {4, 1}},
         ReplyCase{"EscErasesTheWholeReply",
                   0,
                   "",
                   {{"123", {S, P + "123"}, {2, 25}}, {"\x1b", {S, P}, {2, 22}}, {"4", {S, P + "4"}, {2, 23}}},
                   {S, P + "4", "reply 4"},
-                  {3, 8}},
+                  {4, 1}},
         ReplyCase{"EraseCrossesAWrappedRow",
                   57,
                   "",
@@ -123,43 +123,43 @@ INSTANTIATE_TEST_SUITE_P(
                    {"9", {S, L + "19"}, {3, 1}}},
                   // A reply that ends in the last column leaves a blank row.
                   {S, L + "19", "", "reply 19"},
-                  {4, 9}},
+                  {5, 1}},
         ReplyCase{"TabMovesToTheNextStopAndErasesOneCell",
                   0,
                   "",
                   {{"\t1", {S, P + "   1"}, {2, 26}}, {"\x7f\x7f", {S, P}, {2, 24}}, {"2", {S, P + "  2"}, {2, 25}}},
                   {S, P + "  2", "reply 2"},
-                  {3, 8}},
+                  {4, 1}},
         ReplyCase{"ARightArrowShowsAnEmptyCell",
                   0,
                   kShellRow,
                   {{"", {S, P + kShellRest}, {2, 22}}, {"5\x1b[C7", {S, P + "5 7" + kShellRest.substr(3)}, {2, 25}}},
                   {S, P + "5 7" + kShellRest.substr(3), "reply 5"},
-                  {3, 8}},
+                  {4, 1}},
         ReplyCase{"KeysWithoutACharacterReadAsZero",
                   0,
                   kShellRow,
                   {{"\x1bOP\x1b[H\x1b[3~\x1b[1;5C" "8", {S, P + "    8" + kShellRest.substr(5)}, {2, 27}}},
                   {S, P + "    8" + kShellRest.substr(5), "reply 0"},
-                  {3, 8}},
+                  {4, 1}},
         ReplyCase{"CtrlLClearsTheScreen",
                   0,
                   "",
                   {{"5\x0c", {}, {1, 1}}, {"6", {"6"}, {1, 2}}},
                   {"6", "reply 5"},
-                  {2, 8}},
+                  {3, 1}},
         ReplyCase{"ControlKeysAreCharacters",
                   0,
                   "",
                   {{"\x03\x1a\x13\x11\x16", {S, P + "♥→‼◄▬"}, {2, 27}}},
                   {S, P + "♥→‼◄▬", "reply 0"},
-                  {3, 8}},
+                  {4, 1}},
         ReplyCase{"TypedUnicodeShowsItsGlyph",
                   0,
                   "",
                   {{"é▓", {S, P + "é▓"}, {2, 24}}},
                   {S, P + "é▓", "reply 0"},
-                  {3, 8}},
+                  {4, 1}},
         // 59 cells on row 2, 80 on rows 3 and 4, the rest on row 5.
         ReplyCase{"TheReplyHoldsAt255Characters",
                   0,
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{blanks(253) + "795", {S, P, "", "", blanks(34) + "79"}, {5, 37}},
                    {"\x7f" "4", {S, P, "", "", blanks(34) + "74"}, {5, 37}}},
                   {S, P, "", "", blanks(34) + "74", "reply 74"},
-                  {6, 9}}),
+                  {7, 1}}),
     CaseName());
 
 struct FailingReply {
@@ -184,7 +184,7 @@ TEST_P(ReplyThatDoesNotConvert, EndsTheRunWithError6BelowAnEmptyLine) {
   term().writeKeys(std::string(GetParam().reply) + "\r");
   ASSERT_TRUE(expectCleanEnd());
   const std::string report = GetParam().report;
-  awaitScreen({S, P + GetParam().reply, "", report}, {4, static_cast<int>(report.size()) + 2});
+  awaitScreen({S, P + GetParam().reply, "", report}, {5, 1});
 }
 
 INSTANTIATE_TEST_SUITE_P(Overflows, ReplyThatDoesNotConvert,
@@ -201,7 +201,7 @@ TEST_F(PromptTest, TheBreakKeyWhileWaitingEndsAtOnceAndDiscardsTypeAhead) {
   term().writeKeys("\x1c" "34\r");
   ASSERT_TRUE(expectCleanEnd());
   // Nothing more is written: no echo, no reply line, no report.
-  awaitScreen({S, P + "12"}, {2, 24});
+  awaitScreen({S, P + "12"}, {3, 1});
   EXPECT_EQ(term().keysLeftUnread(), 0u);
 }
 
@@ -212,7 +212,7 @@ TEST_F(PromptTest, KeysTypedBeforeTheProgramStartsAreTheReply) {
   options.keysTypedBeforeStart = "8\r";
   play({"prompt"}, options);
   ASSERT_TRUE(expectCleanEnd());
-  awaitScreen({S, "8", P + "8", "reply 8"}, {4, 8});
+  awaitScreen({S, "8", P + "8", "reply 8"}, {5, 1});
 }
 
 TEST_F(PromptTest, KeysTypedWhileTheProgramWorksAreTheReply) {
@@ -223,7 +223,7 @@ TEST_F(PromptTest, KeysTypedWhileTheProgramWorksAreTheReply) {
   // The program reads no key until its prompt is shown.
   term().writeKeys("9\r");
   ASSERT_TRUE(expectCleanEnd());
-  awaitScreen({S, "type now", P + "9", "reply 9"}, {4, 8});
+  awaitScreen({S, "type now", P + "9", "reply 9"}, {5, 1});
 }
 
 TEST_F(PromptTest, AOneMebibytePasteIsReadToItsEnd) {

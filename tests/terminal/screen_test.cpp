@@ -116,10 +116,11 @@ TEST_F(ScreenTest, TheWindowScrollsAndRow25Stays) {
   play({"scroll"}, options);
   ASSERT_TRUE(expectCleanEnd());
   // Two scrolls after the last numbered line: the full row of = owed one,
-  // and its line end made the other.
-  for (int r = 1; r <= 21; ++r) expectRow(r, "line " + std::to_string(r + 9));
-  expectRows(22, {std::string(80, '='), "", "end", "bottom row"});
-  expectCursor(24, 4);
+  // and its line end made the other. The end's fresh line below row 25
+  // scrolled the whole terminal once more.
+  for (int r = 1; r <= 20; ++r) expectRow(r, "line " + std::to_string(r + 10));
+  expectRows(21, {std::string(80, '='), "", "end", "bottom row"});
+  expectCursor(25, 1);
   // The terminal scrolls rows 1-24 itself: row 25 is drawn once, never again
   // after a scroll.
   const std::string& output = term().output();
@@ -139,7 +140,7 @@ TEST_F(ScreenTest, TheLongestTextWrapsAndScrolls) {
   for (int r = 1; r <= 23; ++r) expectRow(r, textRow(385 + r, 80));
   expectRow(24, textRow(409, 47));
   expectRow(25, "");
-  expectCursor(24, 48);
+  expectCursor(25, 1);
 }
 
 TEST_F(ScreenTest, TheFitRuleAndColumnMoves) {
@@ -164,7 +165,7 @@ TEST_F(ScreenTest, TheFitRuleAndColumnMoves) {
                 });
   for (int r = 15; r <= 22; ++r) expectRow(r, "");
   expectRows(23, {std::string(80, 'r'), "         s", ""});
-  expectCursor(24, 11);
+  expectCursor(25, 1);
 }
 
 TEST_F(ScreenTest, CharTextOutsideTheByteRangeReportsError5) {
@@ -175,7 +176,7 @@ TEST_F(ScreenTest, CharTextOutsideTheByteRangeReportsError5) {
   expectRows(1, {"$ console_player chartext256", "block ▓", "Error 5  at pgm-ctr: 1"});
   expectBlankFrom(4);
   // The report ends with a blank, and the cursor stands after it.
-  expectCursor(3, 24);
+  expectCursor(4, 1);
 }
 
 TEST_F(ScreenTest, BlanksWrittenBeforeTheFirstClearCoverTheShellsText) {

@@ -29,6 +29,7 @@ struct SilentCase {
   QueryAnswers answers;
   int rows;
   std::vector<std::string> screen;  // after the reply 5
+  ScreenPosition end;
 };
 
 class SilentTerminal : public TerminalSizeTest, public ::testing::WithParamInterface<SilentCase> {};
@@ -45,7 +46,7 @@ TEST_P(SilentTerminal, TheProgramStartsAtColumn1OfTheLastRow) {
   term().writeKeys("5\r");
   ASSERT_TRUE(expectCleanEnd());
   // The reply's line end scrolled the window once: the shell's line is gone.
-  awaitScreen(GetParam().screen, {24, 8});
+  awaitScreen(GetParam().screen, GetParam().end);
 }
 
 std::vector<std::string> bottomRows(std::vector<std::string> last, int rowsAbove) {
@@ -57,12 +58,16 @@ std::vector<std::string> bottomRows(std::vector<std::string> last, int rowsAbove
 INSTANTIATE_TEST_SUITE_P(
     Answers, SilentTerminal,
     ::testing::Values(
-        // On 25 rows the prompt is on row 25, which never scrolls.
-        SilentCase{"NeverAnswers", QueryAnswers::None, 25, bottomRows({"reply 5", P + "5"}, 23)},
-        SilentCase{"AnswersOnlyTheDeviceAttributes", QueryAnswers::DeviceAttributesOnly, 25,
-                   bottomRows({"reply 5", P + "5"}, 23)},
-        // On 24 rows the last row is the window's own.
-        SilentCase{"NeverAnswersOn24Rows", QueryAnswers::None, 24, bottomRows({P + "5", "reply 5"}, 22)}),
+        // On 25 rows the prompt is on row 25, which never scrolls until the
+        // end's fresh line below it scrolls the terminal.
+        SilentCase{.name = "NeverAnswers", .answers = QueryAnswers::None, .rows = 25,
+                   .screen = bottomRows({"reply 5", P + "5"}, 22), .end = {25, 1}},
+        SilentCase{.name = "AnswersOnlyTheDeviceAttributes", .answers = QueryAnswers::DeviceAttributesOnly, .rows = 25,
+                   .screen = bottomRows({"reply 5", P + "5"}, 22), .end = {25, 1}},
+        // On 24 rows the last row is the window's own; the end's fresh line
+        // below it scrolls the terminal.
+        SilentCase{.name = "NeverAnswersOn24Rows", .answers = QueryAnswers::None, .rows = 24,
+                   .screen = bottomRows({P + "5", "reply 5"}, 21), .end = {24, 1}}),
     CaseName());
 
 TEST_F(TerminalSizeTest, ASmallTerminalShowsWhatFits) {
@@ -71,19 +76,10 @@ TEST_F(TerminalSizeTest, ASmallTerminalShowsWhatFits) {
   options.columns = 20;
   play({"fit"}, options);
   ASSERT_TRUE(expectCleanEnd());
-  // The console's rows 1-10, columns 1-20 (its last screen of the fit scenario).
-  expectRows(1, {
-                    std::string(20, 'b'),
-                    "y" + std::string(19, 'c'),
-                    "",
-                    std::string(20, 'd'),
-                    std::string(20, 'e'),
-                    "",
-                    "1234",
-                    "    g",
-                    "",
-                    "h",
-                });
+  // The view follows the cursor: the console's rows 15-24, columns 1-20 of
+  // the fit scenario's last screen, moved up one row by the end's fresh line.
+  expectRows(1, {"", "", "", "", "", "", "", std::string(20, 'r'), "         s", ""});
+  expectCursor(10, 1);
 }
 
 TEST_F(TerminalSizeTest, ASmallTerminalKeepsThePromptWorking) {
@@ -96,7 +92,7 @@ TEST_F(TerminalSizeTest, ASmallTerminalKeepsThePromptWorking) {
   // The reply is typed beyond the terminal's last column: nothing of it shows.
   term().writeKeys("4\r");
   ASSERT_TRUE(expectCleanEnd());
-  awaitScreen({"$ prompt", P.substr(0, 20), "reply 4"}, {3, 8});
+  awaitScreen({"$ prompt", P.substr(0, 20), "reply 4"}, {4, 1});
 }
 
 struct WidthCase {
@@ -127,11 +123,11 @@ const std::vector<std::string> k40ColumnScreen{S, "", std::string(17, ' ') + P +
 const std::vector<std::string> k80ColumnScreen{S, L + "12", "", "reply 12"};
 
 INSTANTIATE_TEST_SUITE_P(Widths, TerminalWidth,
-                         ::testing::Values(WidthCase{"Columns40", 40, k40ColumnScreen, {5, 9}},
-                                           WidthCase{"Columns60", 60, k40ColumnScreen, {5, 9}},
-                                           WidthCase{"Columns79", 79, k40ColumnScreen, {5, 9}},
-                                           WidthCase{"Columns80", 80, k80ColumnScreen, {4, 9}},
-                                           WidthCase{"Columns100", 100, k80ColumnScreen, {4, 9}}),
+                         ::testing::Values(WidthCase{"Columns40", 40, k40ColumnScreen, {6, 1}},
+                                           WidthCase{"Columns60", 60, k40ColumnScreen, {6, 1}},
+                                           WidthCase{"Columns79", 79, k40ColumnScreen, {6, 1}},
+                                           WidthCase{"Columns80", 80, k80ColumnScreen, {5, 1}},
+                                           WidthCase{"Columns100", 100, k80ColumnScreen, {5, 1}}),
                          CaseName());
 
 TEST_F(TerminalSizeTest, AResizeRepaintsTheWholeConsole) {
@@ -150,7 +146,7 @@ TEST_F(TerminalSizeTest, AResizeRepaintsTheWholeConsole) {
   EXPECT_TRUE(term().cursorVisible());
   term().writeKeys("\r");
   ASSERT_TRUE(expectCleanEnd());
-  awaitScreen({"", P + "3", "reply 3"}, {3, 8});
+  awaitScreen({"", P + "3", "reply 3"}, {4, 1});
 }
 
 }  // namespace

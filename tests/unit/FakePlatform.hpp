@@ -16,6 +16,7 @@
 
 #include "console/Display.hpp"
 #include "console/Keyboard.hpp"
+#include "platform/linux/ModuleFile.hpp"
 #include "run/Platform.hpp"
 
 namespace herd::testing {
@@ -156,6 +157,7 @@ class FakePlatform final : public Platform, public Keyboard {
     inputs.clear();
     return s;
   }
+  std::unique_ptr<ModuleFileAccess> moduleFile() override { return std::make_unique<PosixModuleFile>(); }
   std::optional<std::vector<std::uint8_t>> takeInheritedState() override {
     auto s = inheritedState;
     inheritedState.reset();

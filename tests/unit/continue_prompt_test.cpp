@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/KeyDecoder.hpp"
+#include "platform/protocol/KeyDecoder.hpp"
 #include "unit/FakePlatform.hpp"
 
 namespace herd {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/CursorQuery.hpp"
+#include "platform/protocol/CursorQuery.hpp"
 
 namespace herd {
 namespace {
@@ -71,6 +71,32 @@ TEST(CursorQuery, ExpectsAReportOnlyWhileOutstanding) {
   silent.take(attributes());
   EXPECT_FALSE(silent.reportExpected());
 }
+
+InputEvent mode(int number, int setting) { return {InputEvent::Type::ModeReport, Key{}, 0, 0, number, setting}; }
+
+struct ModesCase {
+  const char* name;
+  std::vector<InputEvent> events;
+  FoundModes found;
+};
+
+class ModeAnswers : public ::testing::TestWithParam<ModesCase> {};
+
+TEST_P(ModeAnswers, SayHowTheTerminalWasFound) {
+  CursorQuery query;
+  for (const InputEvent& e : GetParam().events) EXPECT_TRUE(query.take(e));
+  EXPECT_EQ(query.foundModes(), GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeAnswers,
+    ::testing::Values(ModesCase{"NoAnswer", {report(1, 1), attributes()}, {}},
+                      ModesCase{"VisibleAndWrapping", {mode(25, 1), mode(7, 1), attributes()}, {true, true}},
+                      ModesCase{"HiddenAndNotWrapping", {mode(25, 2), mode(7, 2)}, {false, false}},
+                      ModesCase{"PermanentSettings", {mode(25, 3), mode(7, 4)}, {true, false}},
+                      // 0: the terminal does not know the mode; another mode is not asked for.
+                      ModesCase{"ModesNotRecognised", {mode(25, 0), mode(7, 0), mode(1, 1)}, {}}),
+    [](const ::testing::TestParamInfo<ModesCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace herd

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/TextConsole.hpp"
-#include "platform/DisplayWriter.hpp"
-#include "platform/Glyphs.hpp"
+#include "platform/protocol/DisplayWriter.hpp"
+#include "platform/protocol/Glyphs.hpp"
 
 namespace herd {
 namespace {
@@ -42,7 +42,7 @@ class QuietHooks final : public ConsoleHooks {
 class ModelTerminal {
  public:
   ModelTerminal(int rows, int columns, std::string fill = " ")
-      : rows_(rows), columns_(columns), cells_(rows, std::vector<std::string>(columns, fill)) {}
+      : rows_(rows), columns_(columns), cells_(rows, std::vector<std::string>(columns, fill)), bottom_(rows) {}
 
   void feed(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -54,6 +54,10 @@ class ModelTerminal {
         ++i;
       } else if (b == '\r') {
         cursorColumn = 1;
+        pastEdge_ = false;
+        ++i;
+      } else if (b == '\b') {
+        if (cursorColumn > 1) --cursorColumn;
         pastEdge_ = false;
         ++i;
       } else if (b == '\a') {
@@ -82,6 +86,15 @@ class ModelTerminal {
 
  private:
   std::size_t escape(std::string_view bytes, std::size_t at) {
+    if (at + 1 < bytes.size() && bytes[at + 1] == 'M') {
+      if (cursorRow == top_) {
+        for (int r = bottom_; r > top_; --r) cells_[r - 1] = cells_[r - 2];
+        std::fill(cells_[top_ - 1].begin(), cells_[top_ - 1].end(), " ");
+      } else if (cursorRow > 1) {
+        --cursorRow;
+      }
+      return at + 2;
+    }
     if (at + 1 >= bytes.size() || bytes[at + 1] != '[') {
       ADD_FAILURE() << "not a CSI sequence";
       return bytes.size();
@@ -117,6 +130,16 @@ class ModelTerminal {
       EXPECT_LE(c, columns_) << "cursor moved beyond the terminal";
       cursorRow = std::min(r, rows_);
       cursorColumn = std::min(c, columns_);
+      pastEdge_ = false;
+    } else if (!privateMode && (final == 'A' || final == 'B' || final == 'C' || final == 'G')) {
+      const int n = params[0] > 0 ? params[0] : 1;
+      if (final == 'A') cursorRow = std::max(cursorRow - n, 1);
+      if (final == 'B') cursorRow = std::min(cursorRow + n, rows_);
+      if (final == 'C') cursorColumn = std::min(cursorColumn + n, columns_);
+      if (final == 'G') {
+        EXPECT_LE(n, columns_) << "cursor moved beyond the terminal";
+        cursorColumn = std::min(n, columns_);
+      }
       pastEdge_ = false;
     } else if (!privateMode && final == 'J' && params[0] == 2) {
       for (auto& r : cells_) std::fill(r.begin(), r.end(), " ");
@@ -185,8 +208,10 @@ class DisplayWriterTest : public ::testing::Test {
     terminal.feed(bytes);
     return bytes;
   }
-  void expectTerminalShowsConsole(int rows) {
-    for (int r = 1; r <= rows; ++r) EXPECT_EQ(terminal.row(r), consoleRow(console, r, size_.columns)) << "row " << r;
+  // Terminal rows 1..rows show the console's rows from `top` on.
+  void expectTerminalShowsConsole(int rows, int top = 1) {
+    for (int r = 1; r <= rows; ++r)
+      EXPECT_EQ(terminal.row(r), consoleRow(console, r + top - 1, size_.columns)) << "row " << r;
   }
 
   RecordingOutput output;
@@ -215,7 +240,7 @@ TEST_F(DisplayWriterTest, NothingIsWrittenWhenNothingChanged) {
 TEST_F(DisplayWriterTest, ConsecutiveCellsGoOutAsOneRunAfterOneMove) {
   openOn({25, 80});
   console.writeText("ABC");
-  EXPECT_EQ(flush(), "\x1b[1;1H\x1b[0mABC");
+  EXPECT_EQ(flush(), "\x1b[H\x1b[0mABC");
 }
 
 TEST_F(DisplayWriterTest, OnlyChangedCellsAreSent) {
@@ -223,9 +248,11 @@ TEST_F(DisplayWriterTest, OnlyChangedCellsAreSent) {
   console.writeText("ABCDEFGH");
   flush();
   // Byte 11 puts the cursor home; the first four cells are written again,
-  // only the third with another character.
+  // only the third with another character. A carriage return and the two
+  // cells before it cost fewer bytes than a placement; so does the cell
+  // after it on the way to the cursor.
   console.putText("\x0b" "ABxD");
-  EXPECT_EQ(flush(), "\x1b[1;3Hx");
+  EXPECT_EQ(flush(), "\rABxD");
   expectTerminalShowsConsole(25);
 }
 
@@ -234,7 +261,7 @@ TEST_F(DisplayWriterTest, AGapOfUnchangedCellsGoesTheShorterWay) {
   console.clearScreen();
   flush();
   // Three blanks cost fewer bytes than a move; the next row's first cell is
-  // a carriage return and line feed away; twenty blanks are one move.
+  // a carriage return and line feed away; twenty blanks are one column move.
   console.writeText("A");
   console.moveToColumn(5);
   console.writeText("B");
@@ -242,7 +269,7 @@ TEST_F(DisplayWriterTest, AGapOfUnchangedCellsGoesTheShorterWay) {
   console.writeText("C");
   console.moveToColumn(23);
   console.writeText("D");
-  EXPECT_EQ(flush(), "A   B\r\nC\x1b[2;23HD");
+  EXPECT_EQ(flush(), "A   B\r\nC\x1b[23GD");
   expectTerminalShowsConsole(25);
 }
 
@@ -253,7 +280,7 @@ TEST_F(DisplayWriterTest, AGapIsNotWrittenOverTextTheConsoleNeverWrote) {
   console.putText("A");
   console.putText("\x1c\x1c");
   console.putText("B");
-  EXPECT_EQ(flush(), "\x1b[1;1H\x1b[0mA\x1b[1;4HB");
+  EXPECT_EQ(flush(), "\x1b[H\x1b[0mA\x1b[4GB");
 }
 
 TEST_F(DisplayWriterTest, TheColourIsSentOnlyWhenItChanges) {
@@ -263,7 +290,7 @@ TEST_F(DisplayWriterTest, TheColourIsSentOnlyWhenItChanges) {
   console.writeText("cd");
   console.setAttribute(7);
   console.writeText("e");
-  EXPECT_EQ(flush(), "\x1b[1;1H\x1b[0;93;44mabcd\x1b[0me");
+  EXPECT_EQ(flush(), "\x1b[H\x1b[0;93;44mabcd\x1b[0me");
   console.setAttribute(7);
   console.writeText("f");
   EXPECT_EQ(flush(), "f");
@@ -280,7 +307,7 @@ TEST_P(AttributeColours, MapToTheSixteenStandardColours) {
   openOn({25, 80});
   console.setAttribute(GetParam().attribute);
   console.writeText("x");
-  EXPECT_EQ(flush(), std::string("\x1b[1;1H") + GetParam().sgr + "x");
+  EXPECT_EQ(flush(), std::string("\x1b[H") + GetParam().sgr + "x");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -303,7 +330,7 @@ TEST_F(DisplayWriterTest, AScrollIsSentAsAScrollAndMovedRowsAreNotSentAgain) {
   }
   flush();
   console.endLine();  // from row 24: the window scrolls
-  EXPECT_EQ(flush(), "\x1b[1;24r\x1b[24;1H\n\x1b[r");
+  EXPECT_EQ(flush(), "\x1b[1;24r\x1b[24H\n\x1b[r");
   expectTerminalShowsConsole(25);
   EXPECT_EQ(terminal.row(1).substr(0, 5), "row 2");
 }
@@ -318,7 +345,7 @@ TEST_F(DisplayWriterTest, ScrollsBetweenFlushesShareOneScrollRegion) {
   console.endLine();
   console.endLine();
   console.writeText("new");
-  EXPECT_EQ(flush(), "\x1b[1;24r\x1b[24;1H\n\n\n\x1b[r\x1b[24;1Hnew");
+  EXPECT_EQ(flush(), "\x1b[1;24r\x1b[24H\n\n\n\x1b[r\x1b[24Hnew");
   expectTerminalShowsConsole(25);
 }
 
@@ -347,7 +374,7 @@ TEST_F(DisplayWriterTest, AClearBlanksTheShadowSoOnlyTextIsSentAfterIt) {
   flush();
   console.clearScreen();
   console.writeText("          after");
-  EXPECT_EQ(flush(), "\x1b[H\x1b[2J\x1b[1;11Hafter");
+  EXPECT_EQ(flush(), "\x1b[H\x1b[2J\x1b[11Gafter");
   expectTerminalShowsConsole(25);
 }
 
@@ -385,7 +412,7 @@ TEST_F(OverShellText, AfterTheFirstClearABlankOverABlankSendsNothing) {
   console.clearScreen();
   flush();
   put("x         y");
-  EXPECT_EQ(flush(), "x\x1b[1;11Hy");
+  EXPECT_EQ(flush(), "x\x1b[9Cy");
 }
 
 TEST_F(OverShellText, TheTerminalsTextMovesUpWithAScroll) {
@@ -434,12 +461,13 @@ TEST_F(DisplayWriterTest, FinishPlacesTheCursorAndGivesBackTheDefaultColours) {
   console.setAttribute(0x1F);
   console.writeText("end");
   writer.finish();
-  EXPECT_EQ(output.take(), "\x1b[3;1H\x1b[0;97;44mend\x1b[0m");
+  EXPECT_EQ(output.take(), "\x1b[3H\x1b[0;97;44mend\x1b[0m");
   writer.endCursorHidden();
   writer.endScrollRegion();
   writer.endAutoWrapOff();
-  // The region reset homes the cursor: it is placed again where output stopped.
-  EXPECT_EQ(output.take(), "\x1b[?25h\x1b[r\x1b[3;4H\x1b[?7h");
+  // The region reset homes the cursor: it is placed at the start of the
+  // line below the last one drawn.
+  EXPECT_EQ(output.take(), "\x1b[?25h\x1b[r\x1b[3H\n\x1b[?7h");
 }
 
 class SmallTerminal : public DisplayWriterTest {
@@ -457,7 +485,8 @@ TEST_F(SmallTerminal, OnlyTheCellsThatFitAreDrawn) {
     console.endLine();
   }
   flush();
-  expectTerminalShowsConsole(10);
+  // The cursor stands on row 15: the view shows rows 6-15.
+  expectTerminalShowsConsole(10, 6);
   EXPECT_EQ(terminal.writesPastEdge, 0);
 }
 
@@ -471,7 +500,7 @@ TEST_F(SmallTerminal, AScrollIsRedrawnInsteadOfUsingAScrollRegion) {
   console.writeText("scrolls");
   console.endLine();
   EXPECT_EQ(flush().find("\x1b[1;24r"), std::string::npos);
-  expectTerminalShowsConsole(10);
+  expectTerminalShowsConsole(10, 15);
 }
 
 TEST_F(SmallTerminal, TheCursorIsKeptOnTheTerminal) {
@@ -485,6 +514,26 @@ TEST_F(SmallTerminal, TheCursorIsKeptOnTheTerminal) {
   EXPECT_EQ(terminal.cursorColumn, 20);
 }
 
+TEST_F(SmallTerminal, TheViewFollowsTheCursorDownAndUpAgain) {
+  console.clearScreen();
+  for (int r = 1; r <= 20; ++r) {
+    console.writeText("line " + std::to_string(r));
+    if (r < 20) console.endLine();
+  }
+  console.setCursorShown(true);
+  // Down: the terminal scrolls its rows along, only the new ones are drawn.
+  const std::string down = flush();
+  expectTerminalShowsConsole(10, 11);
+  EXPECT_EQ(terminal.cursorRow, 10);
+  EXPECT_EQ(down.find("line 5"), std::string::npos) << "rows out of view are not sent";
+  // Up: back home, the view moves so that row 1 is its first.
+  console.putText("\x0b");
+  flush();
+  expectTerminalShowsConsole(10, 1);
+  EXPECT_EQ(terminal.cursorRow, 1);
+  EXPECT_EQ(terminal.cursorColumn, 1);
+}
+
 TEST_F(DisplayWriterTest, AResizeRepaintsEveryCellFromTheConsole) {
   openOn({25, 80});
   console.clearScreen();
@@ -496,7 +545,8 @@ TEST_F(DisplayWriterTest, AResizeRepaintsEveryCellFromTheConsole) {
   writer.flush();
   resized.feed(output.take());
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(resized.row(r).substr(0, 80), consoleRow(console, r, 80)) << "row " << r;
-  EXPECT_EQ(resized.row(1).substr(80), std::string(20, '?')) << "beyond W nothing is drawn";
+  // What the terminal kept of its cells is not known: it is cleared first.
+  EXPECT_EQ(resized.row(1).substr(80), std::string(20, ' '));
 }
 
 TEST_F(DisplayWriterTest, AnAdoptedScreenIsNotRedrawn) {
@@ -508,7 +558,7 @@ TEST_F(DisplayWriterTest, AnAdoptedScreenIsNotRedrawn) {
   next.adopt(console, {25, 80});
   next.flush();
   // No cell and no mode: only the cursor, whose place the new writer cannot know.
-  EXPECT_EQ(output.take(), "\x1b[1;12H");
+  EXPECT_EQ(output.take(), "\x1b[;12H");
   console.writeText("!");
   next.flush();
   EXPECT_EQ(output.take(), "\x1b[0m!");
@@ -548,7 +598,7 @@ TEST_P(WriterGlyphs, TheBlockCharacterGoesOutInTheLocalesGlyphs) {
   out.take();
   console.writeText("\xb2");
   writer.flush();
-  EXPECT_EQ(out.take(), std::string("\x1b[1;1H\x1b[0m") + GetParam().block);
+  EXPECT_EQ(out.take(), std::string("\x1b[H\x1b[0m") + GetParam().block);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, WriterGlyphs,

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Glyphs.hpp"
+#include "platform/protocol/Glyphs.hpp"
 
 namespace herd {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/StartUpMessages.hpp"
+#include "run/MemoryLimits.hpp"
 
 namespace herd {
 namespace {
@@ -16,7 +16,13 @@ namespace {
 // codec dropped or swapped shows in the round trip.
 InheritedState fullState() {
   InheritedState s;
-  s.run = RunStateValues{true, 6, 53, 0x01020304, 40, 9, true};
+  s.run.breakRequest = true;
+  s.run.pendingNumericError = 6;
+  s.run.errorNumber = 53;
+  s.run.failingPosition = 0x01020304;
+  s.run.startDisplayMode = 40;
+  s.run.exitCode = 9;
+  s.run.handOverStart = true;
   s.moduleFlags = 0xC001;
   s.memoryHeld = kProgramMemory - 3;
   s.coprocessorInUse = false;

@@ -1,4 +1,4 @@
-#include "platform/KeyDecoder.hpp"
+#include "platform/protocol/KeyDecoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@ void PrintTo(const InputEvent& e, std::ostream* os) {
   switch (e.type) {
     case InputEvent::Type::CursorReport: *os << "report(" << e.row << ',' << e.column << ')'; return;
     case InputEvent::Type::DeviceAttributes: *os << "attributes"; return;
+    case InputEvent::Type::ModeReport: *os << "mode(" << e.mode << ',' << e.setting << ')'; return;
     case InputEvent::Type::KeyPress: break;
   }
   const char* kinds[] = {"char", "enter", "backspace", "left", "esc"};
@@ -41,6 +42,9 @@ const InputEvent kLeft = press(kLeftArrowKey);
 const InputEvent kEsc = press(kEscapeKey);
 const InputEvent kAttributes{InputEvent::Type::DeviceAttributes, Key{}, 0, 0};
 InputEvent report(int row, int column) { return InputEvent{InputEvent::Type::CursorReport, Key{}, row, column}; }
+InputEvent modeReport(int mode, int setting) {
+  return InputEvent{InputEvent::Type::ModeReport, Key{}, 0, 0, mode, setting};
+}
 
 struct DecodeCase {
   const char* name;
@@ -202,6 +206,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"device_attributes", {{"\x1b[?62;22c"}}, {kAttributes}},
         DecodeCase{"device_attributes_while_a_report_is_expected", {{"\x1b[5;1R\x1b[?1;2c"}},
                    {report(5, 1), kAttributes}, {}, true},
+        DecodeCase{"mode_reports_before_the_sentinel", {{"\x1b[5;1R\x1b[?25;1$y\x1b[?7;2$y\x1b[?1;2c"}},
+                   {report(5, 1), modeReport(25, 1), modeReport(7, 2), kAttributes}, {}, true},
+        DecodeCase{"a_mode_report_split_across_reads", {{"\x1b[?2"}, {"5;0$"}, {"y"}}, {modeReport(25, 0)}},
+        // A setting beyond 4, a missing setting or intermediate: a key without a character.
+        DecodeCase{"malformed_mode_reports", {{"\x1b[?25;5$y\x1b[?25$y\x1b[?25;1y"}}, {kNoChar, kNoChar, kNoChar}},
         DecodeCase{"a_long_device_attributes_list", {{"\x1b[?65;1;2;6;9;15;16;17;18;21;22;28;29c"}}, {kAttributes}},
         DecodeCase{"other_c_sequences_are_keys", {{"\x1b[c\x1b[>0;1c"}}, {kNoChar, kNoChar}}));
 

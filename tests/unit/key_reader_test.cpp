@@ -10,9 +10,9 @@
 #include <atomic>
 #include <string_view>
 
-#include "platform/KeyReader.hpp"
-#include "platform/Signals.hpp"
-#include "platform/Terminal.hpp"
+#include "platform/linux/KeyReader.hpp"
+#include "platform/linux/Signals.hpp"
+#include "platform/linux/Terminal.hpp"
 
 namespace herd {
 namespace {

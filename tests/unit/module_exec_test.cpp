@@ -1,7 +1,7 @@
 // Putting a module in the process's place. The module here is this test
 // binary itself: started with the state variable set, it reports what it
 // received on standard output and ends before any test runs.
-#include "platform/ModuleExec.hpp"
+#include "platform/linux/ModuleExec.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/ProcessServices.hpp"
+#include "platform/linux/ProcessServices.hpp"
 
 namespace herd {
 namespace {

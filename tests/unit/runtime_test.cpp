@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/StartUpMessages.hpp"
+#include "run/MemoryLimits.hpp"
 #include "unit/FakePlatform.hpp"
 
 namespace herd {
@@ -80,32 +80,49 @@ TEST_P(StartUpCheckTest, WritesOnlyTheFirstFailedCheckOrOpensTheConsole) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StartUpCheckTest,
     ::testing::Values(
-        StartUpCase{"Version1", 1, UINT64_MAX, kFrontEndFlags, {}, "Requires DOS #2.XX/3.XX", true},
-        StartUpCase{"Version0", 0, UINT64_MAX, kFrontEndFlags, {}, "Requires DOS #2.XX/3.XX", true},
-        StartUpCase{"Version2", 2, UINT64_MAX, kFrontEndFlags, {}, "", true},
-        StartUpCase{"Version3", 3, UINT64_MAX, kFrontEndFlags, {}, "", true},
-        StartUpCase{"Version6", 6, UINT64_MAX, kFrontEndFlags, {}, "", true},
-        StartUpCase{"NoMemory", 6, 0, kFrontEndFlags, {}, "Program too big to fit in memory", true},
+        StartUpCase{.name = "Version1", .majorVersion = 1, .memoryLimit = UINT64_MAX, .flags = kFrontEndFlags,
+                    .env = {}, .message = "Requires DOS #2.XX/3.XX", .coprocessorInUse = true},
+        StartUpCase{.name = "Version0", .majorVersion = 0, .memoryLimit = UINT64_MAX, .flags = kFrontEndFlags,
+                    .env = {}, .message = "Requires DOS #2.XX/3.XX", .coprocessorInUse = true},
+        StartUpCase{.name = "Version2", .majorVersion = 2, .memoryLimit = UINT64_MAX, .flags = kFrontEndFlags,
+                    .env = {}, .message = "", .coprocessorInUse = true},
+        StartUpCase{.name = "Version3", .majorVersion = 3, .memoryLimit = UINT64_MAX, .flags = kFrontEndFlags,
+                    .env = {}, .message = "", .coprocessorInUse = true},
+        StartUpCase{.name = "Version6", .majorVersion = 6, .memoryLimit = UINT64_MAX, .flags = kFrontEndFlags,
+                    .env = {}, .message = "", .coprocessorInUse = true},
+        StartUpCase{.name = "NoMemory", .majorVersion = 6, .memoryLimit = 0, .flags = kFrontEndFlags, .env = {},
+                    .message = "Program too big to fit in memory", .coprocessorInUse = true},
         StartUpCase{
-            "MemoryOneByteShort", 6, kProgramNeeds - 1, kFrontEndFlags, {}, "Program too big to fit in memory", true},
-        StartUpCase{"MemoryJustEnough", 6, kProgramNeeds, kFrontEndFlags, {}, "", true},
-        StartUpCase{"CoprocessorNeededAndSwitchedOff",
-                    6,
-                    UINT64_MAX,
-                    kCoprocessorFlags,
-                    {"87=N"},
-                    "Missing numeric co-processor",
-                    false},
-        StartUpCase{"CoprocessorNeededAndSwitchedOn", 6, UINT64_MAX, kCoprocessorFlags, {"87=Y"}, "", true},
-        StartUpCase{"CoprocessorNeededAndSwitchUnset", 6, UINT64_MAX, kCoprocessorFlags, {}, "", true},
-        StartUpCase{"CoprocessorNeededAndSwitchUnreadable", 6, UINT64_MAX, kCoprocessorFlags, {"87=1"}, "", true},
-        StartUpCase{"SwitchedOffButNotNeeded", 6, UINT64_MAX, kFrontEndFlags, {"87=N"}, "", false},
-        StartUpCase{"SwitchedOffLowerCase", 6, UINT64_MAX, kFrontEndFlags, {"87=f"}, "", false},
-        StartUpCase{"VersionBeforeMemory", 1, 0, kFrontEndFlags, {}, "Requires DOS #2.XX/3.XX", true},
+            .name = "MemoryOneByteShort", .majorVersion = 6, .memoryLimit = kProgramNeeds - 1, .flags = kFrontEndFlags,
+            .env = {}, .message = "Program too big to fit in memory", .coprocessorInUse = true},
+        StartUpCase{.name = "MemoryJustEnough", .majorVersion = 6, .memoryLimit = kProgramNeeds,
+                    .flags = kFrontEndFlags, .env = {}, .message = "", .coprocessorInUse = true},
+        StartUpCase{.name = "CoprocessorNeededAndSwitchedOff",
+                    .majorVersion = 6,
+                    .memoryLimit = UINT64_MAX,
+                    .flags = kCoprocessorFlags,
+                    .env = {"87=N"},
+                    .message = "Missing numeric co-processor",
+                    .coprocessorInUse = false},
+        StartUpCase{.name = "CoprocessorNeededAndSwitchedOn", .majorVersion = 6, .memoryLimit = UINT64_MAX,
+                    .flags = kCoprocessorFlags, .env = {"87=Y"}, .message = "", .coprocessorInUse = true},
+        StartUpCase{.name = "CoprocessorNeededAndSwitchUnset", .majorVersion = 6, .memoryLimit = UINT64_MAX,
+                    .flags = kCoprocessorFlags, .env = {}, .message = "", .coprocessorInUse = true},
+        StartUpCase{.name = "CoprocessorNeededAndSwitchUnreadable", .majorVersion = 6, .memoryLimit = UINT64_MAX,
+                    .flags = kCoprocessorFlags, .env = {"87=1"}, .message = "", .coprocessorInUse = true},
+        StartUpCase{.name = "SwitchedOffButNotNeeded", .majorVersion = 6, .memoryLimit = UINT64_MAX,
+                    .flags = kFrontEndFlags, .env = {"87=N"}, .message = "", .coprocessorInUse = false},
+        StartUpCase{.name = "SwitchedOffLowerCase", .majorVersion = 6, .memoryLimit = UINT64_MAX,
+                    .flags = kFrontEndFlags, .env = {"87=f"}, .message = "", .coprocessorInUse = false},
+        StartUpCase{.name = "VersionBeforeMemory", .majorVersion = 1, .memoryLimit = 0, .flags = kFrontEndFlags,
+                    .env = {}, .message = "Requires DOS #2.XX/3.XX", .coprocessorInUse = true},
         StartUpCase{
-            "VersionBeforeCoprocessor", 1, UINT64_MAX, kCoprocessorFlags, {"87=N"}, "Requires DOS #2.XX/3.XX", false},
+            .name = "VersionBeforeCoprocessor", .majorVersion = 1, .memoryLimit = UINT64_MAX,
+            .flags = kCoprocessorFlags, .env = {"87=N"}, .message = "Requires DOS #2.XX/3.XX",
+            .coprocessorInUse = false},
         StartUpCase{
-            "MemoryBeforeCoprocessor", 6, 0, kCoprocessorFlags, {"87=N"}, "Program too big to fit in memory", false}),
+            .name = "MemoryBeforeCoprocessor", .majorVersion = 6, .memoryLimit = 0, .flags = kCoprocessorFlags,
+            .env = {"87=N"}, .message = "Program too big to fit in memory", .coprocessorInUse = false}),
     [](const ::testing::TestParamInfo<StartUpCase>& testCase) { return std::string(testCase.param.name); });
 
 struct OpenCase {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/LaunchState.hpp"
-#include "platform/TerminalModes.hpp"
+#include "platform/protocol/LaunchState.hpp"
+#include "platform/protocol/TerminalModes.hpp"
 
 namespace herd {
 namespace {
@@ -151,20 +151,24 @@ bool sameModes(const termios& a, const termios& b) {
 }
 
 TEST(LaunchStateBytes, CarryTheModesExactly) {
-  for (const LaunchState& state : {LaunchState{true, shellModes()}, LaunchState{false, termios{}}}) {
+  for (const LaunchState& state : {LaunchState{true, shellModes(), {true, false}},
+                                    LaunchState{true, shellModes(), {false, std::nullopt}},
+                                    LaunchState{false, termios{}, {}}}) {
     const std::optional<LaunchState> back = decodeLaunchState(encodeLaunchState(state));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->hadTerminal, state.hadTerminal);
     EXPECT_TRUE(sameModes(back->modes, state.modes));
+    EXPECT_EQ(back->found, state.found);
   }
 }
 
 TEST(LaunchStateBytes, AnythingElseIsRefused) {
   const std::vector<std::uint8_t> good = encodeLaunchState({true, shellModes()});
-  std::vector<std::vector<std::uint8_t>> bad{{}, {good.begin(), good.end() - 1}, good, good, good};
+  std::vector<std::vector<std::uint8_t>> bad{{}, {good.begin(), good.end() - 1}, good, good, good, good};
   bad[2].push_back(0);  // one byte too many
   bad[3][0] ^= 0xFF;    // another version
   bad[4][1] = 2;        // a terminal flag that is neither yes nor no
+  bad[5].back() = 3;    // a found mode that is neither unknown, on nor off
   for (const auto& bytes : bad) EXPECT_FALSE(decodeLaunchState(bytes).has_value()) << bytes.size() << " bytes";
 }
 

@@ -1,0 +1,124 @@
+#include "platform/linux/KeyReader.hpp"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+
+namespace herd {
+
+std::optional<Key> KeyReader::waitKey() {
+  showDisplay_();
+  for (;;) {
+    queueDecodedKeys();
+    if (!queued_.empty()) {
+      const Key key = queued_.front();
+      queued_.pop_front();
+      return key;
+    }
+    if (terminal_.gone()) {
+      terminal_.markGone();
+      return std::nullopt;
+    }
+    std::array<pollfd, 2> fds{{{terminal_.inputFd(), POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}}};
+    const nfds_t count = signals_.wakeFd() >= 0 ? 2 : 1;
+    const int timeout = decoder_.waitingForMore() ? KeyDecoder::kEscapeTimeoutMs : -1;
+    const int ready = ::poll(fds.data(), count, timeout);
+    // A signal that came with the bytes (Ctrl+\ and the keys typed right
+    // after it) has run its handler by the time poll returns, though poll
+    // may report only the terminal: the wake is looked at first, so no key
+    // typed after the break key is ever delivered before it.
+    if (signals_.takeWakes()) return std::nullopt;
+    if (ready < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      terminal_.markGone();
+      continue;
+    }
+    if (ready == 0) {
+      decoder_.timeout();
+      continue;
+    }
+    if (fds[0].revents != 0) readInput();
+    if (signals_.takeWakes()) return std::nullopt;
+  }
+}
+
+void KeyReader::discardTypeAhead() {
+  if (terminal_.isTerminal()) ::tcflush(terminal_.inputFd(), TCIFLUSH);
+  decoder_.discard();
+  queued_.clear();
+}
+
+void KeyReader::readInput() {
+  std::array<std::uint8_t, 4096> bytes;
+  const ssize_t n = ::read(terminal_.inputFd(), bytes.data(), bytes.size());
+  if (n > 0) {
+    for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[static_cast<std::size_t>(i)]);
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // End of input, EIO after a hang-up, or a descriptor that cannot be read:
+  // no key will ever come.
+  terminal_.markGone();
+}
+
+void KeyReader::queueDecodedKeys() {
+  while (decoder_.hasEvent()) {
+    const InputEvent event = decoder_.nextEvent();
+    if (query_ && !query_->finished() && query_->take(event)) continue;
+    if (event.type == InputEvent::Type::KeyPress) queued_.push_back(event.key);
+  }
+  decoder_.setCursorReportExpected(query_ && query_->reportExpected());
+}
+
+CursorQuery::Position KeyReader::queryStartPosition(int terminalRows, bool sent) {
+  using Clock = std::chrono::steady_clock;
+  query_.emplace();
+  if (!sent) terminal_.write(CursorQuery::kQueries);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(CursorQuery::kAnswerTimeoutMs);
+  decoder_.setCursorReportExpected(true);
+  while (!terminal_.gone()) {
+    queueDecodedKeys();
+    if (query_->finished()) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    // A lone Esc typed meanwhile still becomes the Esc key after its own
+    // wait, not only when the query's time is up.
+    const bool escapeWait = decoder_.waitingForMore() && KeyDecoder::kEscapeTimeoutMs < left;
+    pollfd fd{terminal_.inputFd(), POLLIN, 0};
+    const int ready = ::poll(&fd, 1, escapeWait ? KeyDecoder::kEscapeTimeoutMs : static_cast<int>(left));
+    if (ready < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      terminal_.markGone();
+    } else if (ready == 0) {
+      if (escapeWait) decoder_.timeout();
+    } else {
+      readInput();
+    }
+  }
+  // A query whose wait is over stays outstanding: its late answers are
+  // still taken, never delivered as keys.
+  return query_->position(terminalRows);
+}
+
+void KeyReader::adoptKeys(const KeyboardState& keys) {
+  queued_.insert(queued_.end(), keys.keys.begin(), keys.keys.end());
+  for (char c : keys.partialSequence) decoder_.feed(static_cast<std::uint8_t>(c));
+  queueDecodedKeys();
+}
+
+KeyboardState KeyReader::takeKeys() {
+  queueDecodedKeys();
+  KeyboardState state;
+  state.keys.assign(queued_.begin(), queued_.end());
+  state.partialSequence = decoder_.partialBytes();
+  queued_.clear();
+  decoder_.discard();
+  return state;
+}
+
+}  // namespace herd

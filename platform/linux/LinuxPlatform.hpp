@@ -1,0 +1,48 @@
+#pragma once
+// The Platform of a Linux terminal: the controlling terminal (/dev/tty, or
+// standard input and output when there is none), the display writer, the
+// key reader, the signal handlers and the process services.
+#include <memory>
+
+#include "run/Platform.hpp"
+
+namespace herd {
+
+class LinuxPlatform final : public Platform {
+ public:
+  LinuxPlatform();
+  ~LinuxPlatform() override;
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+  int systemMajorVersion() override;
+  std::uint64_t takeMemory(std::uint64_t largest) override;
+  std::span<const char* const> environment() override;
+  void writeStandardOutput(Text text) override;
+  void writeStandardError(std::string_view text) override;
+  void installHandlers(std::atomic<bool>& breakRequest) override;
+  void removeHandlers() override;
+  void holdBreakSignals() override;
+  void releaseBreakSignals() override;
+  [[noreturn]] void exitProcess(int code) override;
+
+  ScreenGeometry openScreen(const TextConsole& console) override;
+  void adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
+                   const KeyboardState& keys) override;
+  Display& display() override;
+  Keyboard& keyboard() override;
+  void flush() override;
+  void closeScreen() override;
+
+  std::vector<std::uint8_t> launchState() override;
+  KeyboardState takeKeyboardState() override;
+  std::unique_ptr<ModuleFileAccess> moduleFile() override;
+  std::optional<std::vector<std::uint8_t>> takeInheritedState() override;
+  int execModule(const std::vector<std::uint8_t>& executable, const std::vector<std::uint8_t>& state) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace herd

@@ -1,0 +1,317 @@
+#include "platform/protocol/KeyDecoder.hpp"
+
+#include <optional>
+#include <string_view>
+
+#include "platform/protocol/Glyphs.hpp"
+
+// The keys a terminal sends, and what the reply editor receives:
+//
+//   CR (13), LF (10)                 Enter
+//   DEL (127), BS (8)                Backspace
+//   ESC [ D, ESC O D                 Left arrow; also with Shift
+//                                    (ESC [ 1 ; 2 D, ESC O 2 D), since Shift
+//                                    leaves an arrow the same arrow. With
+//                                    Ctrl, Alt or Meta it is another key.
+//   ESC, then nothing for a while    Esc
+//   ESC ESC                          Esc, and the second ESC starts afresh
+//   ESC, then a control byte         Esc, and the control byte on its own:
+//                                    so Enter or Backspace typed ahead right
+//                                    after Esc is not lost in an Alt combination
+//   ESC, then any other character    a key without a character (Alt+x)
+//   ESC [ ... final, ESC O ... final every other complete sequence (arrows,
+//                                    Home, End, Insert, Delete, Page Up/Down,
+//                                    F1-F12, with or without modifiers): a
+//                                    key without a character
+//   ESC [ [ A to ESC [ [ E           F1-F5 of the Linux virtual console:
+//                                    a key without a character
+//   other bytes 0-31                 a character key with that code
+//                                    (Ctrl+C is 3, Ctrl+L 12, Ctrl+Z 26)
+//   32-126                           a character key with that code
+//   UTF-8                            the code-page-437 code whose glyph the
+//                                    character is, as a character key even
+//                                    when that code is an editing key's (the
+//                                    user typed a glyph); a key without a
+//                                    character when no code shows it
+//   bytes that are not UTF-8         dropped: a stray continuation byte, a
+//                                    byte no character starts with, and a
+//                                    character cut short (by a byte that
+//                                    cannot continue it, or by the timeout)
+//
+// While a cursor report is expected, ESC [ row ; column R is the report;
+// ESC [ ? ... c is always the answer to the device-attributes query, and
+// ESC [ ? mode ; setting $ y the answer to a mode query.
+
+namespace herd {
+namespace {
+
+constexpr std::uint8_t kEscape = 0x1b;
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kDelete = 127;
+constexpr std::uint8_t kBackspace = 8;
+
+// Parts of an escape sequence (the terminal's control-function syntax).
+bool isParameterByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3f; }
+bool isIntermediateByte(std::uint8_t b) { return b >= 0x20 && b <= 0x2f; }
+bool isFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7e; }
+
+constexpr Key kKeyWithoutCharacter = characterKey(0);
+
+// A decimal number of 1 to 5 digits, at least 1; nullopt otherwise.
+std::optional<int> positiveNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 5) return std::nullopt;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value == 0) return std::nullopt;
+  return value;
+}
+
+// The modifier of a key sequence (1 = none, 2 = Shift, more = Ctrl, Alt or
+// Meta held), or nullopt when the parameters are not a key's. CSI keys
+// carry it as the second number ("1;5"); SS3 keys as their only one.
+std::optional<int> controlSequenceModifier(std::string_view parameters) {
+  if (parameters.empty()) return 1;
+  if (parameters.substr(0, 2) != "1;") return std::nullopt;
+  return positiveNumber(parameters.substr(2));
+}
+std::optional<int> shiftThreeModifier(std::string_view parameters) {
+  if (parameters.empty()) return 1;
+  return positiveNumber(parameters);
+}
+
+bool isLeftArrowModifier(std::optional<int> modifier) { return modifier == 1 || modifier == 2; }
+
+}  // namespace
+
+void KeyDecoder::feed(std::uint8_t byte) {
+  switch (stage_) {
+    case Stage::Ground: feedGround(byte); break;
+    case Stage::Escape: feedEscape(byte); break;
+    case Stage::ControlSequence: feedControlSequence(byte); break;
+    case Stage::LinuxFunctionKey: feedLinuxFunctionKey(byte); break;
+    case Stage::ShiftThree: feedShiftThree(byte); break;
+    case Stage::Utf8Character: feedUtf8(byte); break;
+  }
+}
+
+void KeyDecoder::timeout() {
+  switch (stage_) {
+    case Stage::Ground: break;
+    case Stage::Escape:
+      emitKey(kEscapeKey);
+      reset();
+      break;
+    case Stage::Utf8Character:
+      if (utf8AfterEscape_) {
+        abandonSequence();
+      } else {
+        reset();
+      }
+      break;
+    case Stage::ControlSequence:
+    case Stage::LinuxFunctionKey:
+    case Stage::ShiftThree: abandonSequence(); break;
+  }
+}
+
+InputEvent KeyDecoder::nextEvent() {
+  InputEvent event = events_.front();
+  events_.pop_front();
+  return event;
+}
+
+void KeyDecoder::discard() {
+  events_.clear();
+  reset();
+}
+
+void KeyDecoder::feedGround(std::uint8_t byte) {
+  if (byte == kEscape) {
+    partial_.assign(1, static_cast<char>(byte));
+    stage_ = Stage::Escape;
+  } else if (byte == kCarriageReturn || byte == kLineFeed) {
+    emitKey(kEnterKey);
+  } else if (byte == kDelete || byte == kBackspace) {
+    emitKey(kBackspaceKey);
+  } else if (byte < 0x80) {
+    emitKey(characterKey(byte));
+  } else if (startUtf8(byte)) {
+    utf8AfterEscape_ = false;
+    partial_.assign(1, static_cast<char>(byte));
+    stage_ = Stage::Utf8Character;
+  }
+}
+
+void KeyDecoder::feedEscape(std::uint8_t byte) {
+  if (byte == '[') {
+    partial_.push_back(static_cast<char>(byte));
+    stage_ = Stage::ControlSequence;
+  } else if (byte == 'O') {
+    partial_.push_back(static_cast<char>(byte));
+    stage_ = Stage::ShiftThree;
+  } else if (byte < 0x20 || byte == kDelete) {
+    emitKey(kEscapeKey);
+    reset();
+    feedGround(byte);
+  } else if (byte >= 0x80 && startUtf8(byte)) {
+    utf8AfterEscape_ = true;
+    partial_.push_back(static_cast<char>(byte));
+    stage_ = Stage::Utf8Character;
+  } else {
+    emitKey(kKeyWithoutCharacter);
+    reset();
+  }
+}
+
+void KeyDecoder::feedControlSequence(std::uint8_t byte) {
+  if (byte == '[' && partial_.size() == 2) {
+    partial_.push_back(static_cast<char>(byte));
+    stage_ = Stage::LinuxFunctionKey;
+  } else if (isFinalByte(byte)) {
+    partial_.push_back(static_cast<char>(byte));
+    finishSequence();
+  } else if (isParameterByte(byte) || isIntermediateByte(byte)) {
+    partial_.push_back(static_cast<char>(byte));
+    if (partial_.size() >= kMaxSequenceLength) abandonSequence();
+  } else {
+    abandonSequence();
+    feedGround(byte);
+  }
+}
+
+void KeyDecoder::feedLinuxFunctionKey(std::uint8_t byte) {
+  if (isFinalByte(byte)) {
+    emitKey(kKeyWithoutCharacter);
+    reset();
+  } else {
+    abandonSequence();
+    feedGround(byte);
+  }
+}
+
+void KeyDecoder::feedShiftThree(std::uint8_t byte) {
+  if (isFinalByte(byte)) {
+    partial_.push_back(static_cast<char>(byte));
+    finishSequence();
+  } else if (isParameterByte(byte)) {
+    partial_.push_back(static_cast<char>(byte));
+    if (partial_.size() >= kMaxSequenceLength) abandonSequence();
+  } else {
+    abandonSequence();
+    feedGround(byte);
+  }
+}
+
+bool KeyDecoder::startUtf8(std::uint8_t lead) {
+  // The ranges of well-formed UTF-8: no overlong forms, no surrogates,
+  // nothing above U+10FFFF.
+  utf8NextLow_ = 0x80;
+  utf8NextHigh_ = 0xbf;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    utf8BytesLeft_ = 1;
+    utf8Value_ = lead & 0x1fu;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    utf8BytesLeft_ = 2;
+    utf8Value_ = lead & 0x0fu;
+    if (lead == 0xe0) utf8NextLow_ = 0xa0;
+    if (lead == 0xed) utf8NextHigh_ = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    utf8BytesLeft_ = 3;
+    utf8Value_ = lead & 0x07u;
+    if (lead == 0xf0) utf8NextLow_ = 0x90;
+    if (lead == 0xf4) utf8NextHigh_ = 0x8f;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void KeyDecoder::feedUtf8(std::uint8_t byte) {
+  if (byte < utf8NextLow_ || byte > utf8NextHigh_) {
+    // Cut short: the bytes held are no character. After ESC they still were
+    // an Alt combination, one key.
+    if (utf8AfterEscape_) {
+      abandonSequence();
+    } else {
+      reset();
+    }
+    feedGround(byte);
+    return;
+  }
+  partial_.push_back(static_cast<char>(byte));
+  utf8Value_ = (utf8Value_ << 6) | (byte & 0x3fu);
+  utf8NextLow_ = 0x80;
+  utf8NextHigh_ = 0xbf;
+  if (--utf8BytesLeft_ > 0) return;
+  if (utf8AfterEscape_) {
+    emitKey(kKeyWithoutCharacter);
+  } else {
+    std::optional<std::uint8_t> code = cp437FromUnicode(utf8Value_);
+    emitKey(code ? characterKey(*code) : kKeyWithoutCharacter);
+  }
+  reset();
+}
+
+void KeyDecoder::finishSequence() {
+  std::string_view sequence = partial_;
+  const char finalByte = sequence.back();
+  // Between the introducer (ESC [ or ESC O) and the final byte.
+  std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+  InputEvent event;
+  event.key = kKeyWithoutCharacter;
+  if (stage_ == Stage::ShiftThree) {
+    if (finalByte == 'D' && isLeftArrowModifier(shiftThreeModifier(parameters))) event.key = kLeftArrowKey;
+  } else if (finalByte == 'c' && !parameters.empty() && parameters.front() == '?') {
+    event.type = InputEvent::Type::DeviceAttributes;
+    event.key = Key{};
+  } else if (finalByte == 'y' && parameters.size() > 2 && parameters.front() == '?' && parameters.back() == '$') {
+    const std::string_view fields = parameters.substr(1, parameters.size() - 2);
+    const std::size_t separator = fields.find(';');
+    const std::optional<int> mode = positiveNumber(fields.substr(0, separator));
+    if (mode && separator != std::string_view::npos && fields.size() == separator + 2 && fields.back() >= '0' &&
+        fields.back() <= '4') {
+      event.type = InputEvent::Type::ModeReport;
+      event.key = Key{};
+      event.mode = *mode;
+      event.setting = fields.back() - '0';
+    }
+  } else if (finalByte == 'R' && cursorReportExpected_) {
+    std::size_t separator = parameters.find(';');
+    std::optional<int> row = positiveNumber(parameters.substr(0, separator));
+    std::optional<int> column =
+        separator == std::string_view::npos ? std::nullopt : positiveNumber(parameters.substr(separator + 1));
+    if (row && column) {
+      event.type = InputEvent::Type::CursorReport;
+      event.key = Key{};
+      event.row = *row;
+      event.column = *column;
+    }
+  } else if (finalByte == 'D' && isLeftArrowModifier(controlSequenceModifier(parameters))) {
+    event.key = kLeftArrowKey;
+  }
+  events_.push_back(event);
+  reset();
+}
+
+void KeyDecoder::abandonSequence() {
+  emitKey(kKeyWithoutCharacter);
+  reset();
+}
+
+void KeyDecoder::emitKey(Key key) {
+  InputEvent event;
+  event.key = key;
+  events_.push_back(event);
+}
+
+void KeyDecoder::reset() {
+  partial_.clear();
+  stage_ = Stage::Ground;
+  utf8BytesLeft_ = 0;
+}
+
+}  // namespace herd

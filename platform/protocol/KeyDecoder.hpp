@@ -1,0 +1,99 @@
+#pragma once
+// Bytes from the terminal in, keys out: a pure state machine with a timeout
+// call for a lone Esc. It never blocks and never reads a descriptor.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "console/Key.hpp"
+
+namespace herd {
+
+// What the decoder makes of the bytes: a key, or one of the terminal's
+// answers to the start-up queries.
+struct InputEvent {
+  enum class Type : std::uint8_t { KeyPress, CursorReport, DeviceAttributes, ModeReport };
+  Type type = Type::KeyPress;
+  Key key{};
+  int row = 0;      // CursorReport: from 1
+  int column = 0;   // CursorReport: from 1
+  int mode = 0;     // ModeReport: the private mode's number (25, 7)
+  int setting = 0;  // ModeReport: 0 not known, 1 set, 2 reset, 3 always set, 4 always reset
+  friend bool operator==(const InputEvent&, const InputEvent&) = default;
+};
+
+class KeyDecoder {
+ public:
+  // How long a lone ESC waits for the rest of a sequence before it is Esc.
+  static constexpr int kEscapeTimeoutMs = 50;
+  // The most bytes an escape sequence is held for: one that reaches this
+  // length unfinished ends there as a key without a character, and the bytes
+  // after it are decoded afresh. Well above the longest answer a terminal
+  // gives to the start-up queries (device-attribute lists run to about 40).
+  static constexpr std::size_t kMaxSequenceLength = 64;
+
+  void feed(std::uint8_t byte);
+  // No byte came for kEscapeTimeoutMs while waitingForMore(): a lone ESC
+  // becomes the Esc key; any other unfinished sequence becomes a key
+  // without a character (or, unfinished UTF-8, is dropped).
+  void timeout();
+  // True while bytes of an unfinished sequence are held.
+  bool waitingForMore() const { return !partial_.empty(); }
+
+  // While set, "ESC [ row ; column R" is a CursorReport; otherwise the same
+  // bytes are a key without a character (Shift+F3 looks the same).
+  void setCursorReportExpected(bool expected) { cursorReportExpected_ = expected; }
+
+  bool hasEvent() const { return !events_.empty(); }
+  InputEvent nextEvent();  // precondition: hasEvent()
+
+  // Forgets every byte and event held (the break discards type-ahead).
+  void discard();
+  // The bytes of the unfinished sequence, so that another decoder can go on
+  // with them after a hand-over (feed them to it in order).
+  const std::string& partialBytes() const { return partial_; }
+
+ private:
+  // What the held bytes are the start of.
+  enum class Stage : std::uint8_t {
+    Ground,             // nothing held
+    Escape,             // ESC
+    ControlSequence,    // ESC [ and parameter or intermediate bytes
+    LinuxFunctionKey,   // ESC [ [, awaiting the one byte that names the key
+    ShiftThree,         // ESC O and parameter bytes
+    Utf8Character,      // the first bytes of a UTF-8 character (after ESC: Alt)
+  };
+
+  void feedGround(std::uint8_t byte);
+  void feedEscape(std::uint8_t byte);
+  void feedControlSequence(std::uint8_t byte);
+  void feedLinuxFunctionKey(std::uint8_t byte);
+  void feedShiftThree(std::uint8_t byte);
+  void feedUtf8(std::uint8_t byte);
+  // Starts a UTF-8 character at its first byte; false for a byte that no
+  // character starts with.
+  bool startUtf8(std::uint8_t lead);
+  // The held sequence is complete: its event, then nothing held.
+  void finishSequence();
+  // The held bytes end as one key without a character (an unfinished
+  // sequence, or one cut short by a byte that cannot belong to it).
+  void abandonSequence();
+  void emitKey(Key key);
+  void reset();
+
+  std::string partial_;
+  std::deque<InputEvent> events_;
+  bool cursorReportExpected_ = false;
+  Stage stage_ = Stage::Ground;
+  // The UTF-8 character being read: its bits so far, how many continuation
+  // bytes are still to come, the range the next one must lie in, and whether
+  // an ESC (Alt) came before it.
+  char32_t utf8Value_ = 0;
+  int utf8BytesLeft_ = 0;
+  std::uint8_t utf8NextLow_ = 0x80;
+  std::uint8_t utf8NextHigh_ = 0xBF;
+  bool utf8AfterEscape_ = false;
+};
+
+}  // namespace herd
