@@ -92,13 +92,14 @@ LaunchBytes launchBytesOf(const FrontEnd& frontEnd) {
   terminal::PtyHarness harness;
   if (walkPages(harness, frontEnd, 1).size() != 1)
     throw std::runtime_error(frontEnd.name + "'s page 1 prompt did not come");
-  const std::string& output = harness.output();
+  // What came until the prompt waits: the bytes of the end come after it.
+  const std::string output = harness.output();
+  harness.writeKeys(kBreakKey);
+  harness.waitExit(kStepBound);
   const std::size_t query = output.find(kAttributesQuery);
   if (query == std::string::npos || output.find('\0') != std::string::npos)
     throw std::runtime_error(frontEnd.name + " wrote no device attributes query, or a NUL byte");
   const std::size_t cut = query + kAttributesQuery.size();
-  harness.writeKeys(kBreakKey);
-  harness.waitExit(kStepBound);
   return {output.substr(0, cut), output.substr(cut)};
 }
 
