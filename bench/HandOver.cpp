@@ -9,6 +9,7 @@
 #include "bench/FrontEndPages.hpp"
 #include "bench/Measurements.hpp"
 #include "bench/Processes.hpp"
+#include "bench/Samples.hpp"
 #include "bench/Timing.hpp"
 
 namespace herd::bench {
@@ -25,6 +26,10 @@ struct ModuleSize {
   std::string name;
   std::size_t codeBytes;  // 0: the demo module as the build packs it
   int rounds;
+  // A plain exec takes about a millisecond, in a time that varies by a
+  // factor of several from one to the next; a round's floor is the median
+  // of this many.
+  int floorsPerRound;
 };
 
 // A folder of the run's own, removed with everything in it at the end.
@@ -116,7 +121,7 @@ void measureHandOver(const Programs& programs, ResultTable& table) {
   const FrontEnd herdan = herdanFrontEnd(programs.herdan);
   const LaunchBytes bytes = launchBytesOf(herdan);
   const std::vector<ModuleSize> sizes{
-      {"the demo module", 0, 200}, {"64 MiB code part", 64u << 20, 80}, {"512 MiB code part", 512u << 20, 31}};
+      {"the demo module", 0, 400, 5}, {"64 MiB code part", 64u << 20, 80, 1}, {"512 MiB code part", 512u << 20, 31, 1}};
 
   struct SizeResult {
     Paired time;
@@ -135,15 +140,18 @@ void measureHandOver(const Programs& programs, ResultTable& table) {
                                      std::to_string(size.codeBytes)});
     }
     for (int round = 0; round < size.rounds; ++round) {
-      std::optional<double> p, a;
-      if (round % 2 == 0) {
-        p = herdanHandOver(herdan, folder);
-        a = anchorHandOver(programs, herdan.pages.front(), anchor);
-      } else {
-        a = anchorHandOver(programs, herdan.pages.front(), anchor);
-        p = herdanHandOver(herdan, folder);
-      }
-      if (p && a) results[s].time.add(*p, *a);
+      // The floors of a round: the first before the program's hand-over,
+      // the rest after it; the round's floor is their median.
+      std::vector<double> floors;
+      auto floorOnce = [&] {
+        if (const std::optional<double> a = anchorHandOver(programs, herdan.pages.front(), anchor))
+          floors.push_back(*a);
+      };
+      floorOnce();
+      const std::optional<double> p = herdanHandOver(herdan, folder);
+      for (int i = 1; i < size.floorsPerRound; ++i) floorOnce();
+      if (p && floors.size() == static_cast<std::size_t>(size.floorsPerRound))
+        results[s].time.add(*p, median(floors));
     }
     for (int round = 0; round < kMemoryRounds; ++round)
       if (const auto m = herdanMemory(programs, herdan, folder)) results[s].memory.add(m->first, m->second);
@@ -155,7 +163,8 @@ void measureHandOver(const Programs& programs, ResultTable& table) {
     const bool demo = sizes[s].codeBytes == 0;
     table.add({sizes[s].name, demo ? "Enter, then execv of the module" : "Enter, sendfile to memfd, fexecve",
                Unit::Milliseconds, results[s].time, Goal{demo ? 1.25 : 1.15},
-               demo ? "floor: the C page program, which on Enter execs the demo module's executable" :
+               demo ? "floor: the C page program, which on Enter execs the demo module's executable; a round's "
+                      "floor: the median of " + std::to_string(sizes[s].floorsPerRound) + " around herdan's hand-over" :
                       "floor: the C page program, which on Enter has the kernel copy the code part into a memfd"});
   }
   table.section("Front-end memory during a hand-over: herdan's peak (VmHWM) as it enters execve, by ptrace");
