@@ -28,7 +28,7 @@ TEST_FLAGS :=
 # Debian packages the build, the tests, the fuzzing and the benchmarks need
 # (locales: the tests make an IBM437 and a Latin-1 locale with localedef).
 PACKAGES := cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libvterm-dev \
-            locales clang libclang-rt-dev libbenchmark-dev dpkg-dev
+            locales clang libclang-rt-dev dpkg-dev
 
 .PHONY: all configure build run test deps fuzz bench release install package clean
 
@@ -79,9 +79,12 @@ fuzz: deps
 	    -artifact_prefix=$(FUZZB)/artifacts/$$name- $(FUZZB)/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
+# The table drives the programs with the tests' pty harness and page tables,
+# so the tests' libraries are configured too; only what the table needs is
+# built.
 bench: deps
-	cmake -S . -B $(BENCHB) -DHERD_BENCH=ON -DHERD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCHB) -j $(JOBS)
+	cmake -S . -B $(BENCHB) -DHERD_BENCH=ON -DHERD_TESTS=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BENCHB) -j $(JOBS) --target herd_bench_table
 	$(BENCHB)/bench/herd_bench_table
 
 release:

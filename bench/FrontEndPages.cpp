@@ -1,47 +1,71 @@
 #include "bench/FrontEndPages.hpp"
 
+#include <fstream>
+#include <stdexcept>
+
+#include "pages/ExpectedPages.hpp"
+
 namespace herd::bench {
 namespace {
 
-// How long the output must stay quiet before a waiting page counts as
-// drawn whole: what a flush might still send after the cursor is shown.
-constexpr std::chrono::milliseconds kDrawnQuiet{5};
+std::string trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// The page's longest stretch of plain ASCII text, away from the prompt: it
+// reads the same on the emulated screen (UTF-8) as in the table (code page
+// 437), and no two pages share it.
+std::string markerOf(const expected::PageTable& page) {
+  std::string longest;
+  for (const expected::Row& row : page.rows) {
+    if (row.row == page.cursorRow) continue;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= row.text.size(); ++i) {
+      if (i < row.text.size() && static_cast<unsigned char>(row.text[i]) < 0x80) continue;
+      std::string stretch = trimmed(std::string_view(row.text).substr(start, i - start));
+      if (stretch.size() > longest.size()) longest = std::move(stretch);
+      start = i + 1;
+    }
+  }
+  return longest;
+}
+
+std::string promptOf(const expected::PageTable& page) {
+  for (const expected::Row& row : page.rows)
+    if (row.row == page.cursorRow) return trimmed(row.text);
+  return {};
+}
+
+FrontEnd frontEndOf(std::string name, const std::string& program, const std::vector<expected::PageTable>& tables) {
+  FrontEnd frontEnd{std::move(name), program, {}};
+  for (const expected::PageTable& page : tables)
+    frontEnd.pages.push_back({markerOf(page), promptOf(page), {page.cursorRow, page.cursorColumn}});
+  return frontEnd;
+}
 
 }  // namespace
 
-// Markers are fixed texts of each page, never supplied wording; the prompt
-// cursor is where the prompt text of that page ends.
 FrontEnd herdanFrontEnd(const std::string& program) {
-  return {"herdan",
-          program,
-          {
-              {"H   E   R   D   A   N", {23, 76}},
-              {"I N F O R M A T I O N   AND   I N S T R U C T I O N S :", {24, 76}},
-              {"Printing of HERDAN window contents", {24, 79}},
-          }};
+  return frontEndOf("herdan", program, expected::herdanPages());
 }
 
 FrontEnd herdnoteFrontEnd(const std::string& program) {
-  return {"herdnote",
-          program,
-          {
-              {"H E R D N O T E", {24, 76}},
-              {"I N F O R M A T I O N   AND  I N S T R U C T I O N S:", {24, 75}},
-              {"Sources of HERDAN software methodology:", {24, 75}},
-              {"Key ENTER to go to Main Menu", {24, 79}},
-          }};
+  return frontEndOf("herdnote", program, expected::herdnotePages());
 }
 
 bool promptWaits(const terminal::PtyHarness& harness, const PageSignature& page) {
   return harness.cursorVisible() && harness.cursor() == page.promptCursor &&
-         harness.row(page.promptCursor.row).find("Key ENTER to") != std::string::npos &&
+         harness.row(page.promptCursor.row).find(page.prompt) != std::string::npos &&
          harness.screenShows(page.marker);
 }
 
-std::vector<ShownPage> walkPages(terminal::PtyHarness& harness, const FrontEnd& frontEnd) {
+std::vector<ShownPage> walkPages(terminal::PtyHarness& harness, const FrontEnd& frontEnd, std::size_t count) {
+  if (count == 0 || count > frontEnd.pages.size()) count = frontEnd.pages.size();
   std::vector<ShownPage> shown;
   harness.start(frontEnd.program);
-  for (std::size_t i = 0; i < frontEnd.pages.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     ShownPage page;
     page.outputBefore = harness.output().size();
     if (i > 0) harness.writeKeys(kEnterKey);
@@ -52,6 +76,36 @@ std::vector<ShownPage> walkPages(terminal::PtyHarness& harness, const FrontEnd& 
     shown.push_back(std::move(page));
   }
   return shown;
+}
+
+double peakResidentKibibytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  return 0;
+}
+
+
+LaunchBytes launchBytesOf(const FrontEnd& frontEnd) {
+  constexpr std::string_view kAttributesQuery = "\x1b[c";
+  terminal::PtyHarness harness;
+  if (walkPages(harness, frontEnd, 1).size() != 1)
+    throw std::runtime_error(frontEnd.name + "'s page 1 prompt did not come");
+  // What came until the prompt waits: the bytes of the end come after it.
+  const std::string output = harness.output();
+  harness.writeKeys(kBreakKey);
+  harness.waitExit(kStepBound);
+  const std::size_t query = output.find(kAttributesQuery);
+  if (query == std::string::npos || output.find('\0') != std::string::npos)
+    throw std::runtime_error(frontEnd.name + " wrote no device attributes query, or a NUL byte");
+  const std::size_t cut = query + kAttributesQuery.size();
+  return {output.substr(0, cut), output.substr(cut)};
+}
+
+std::vector<std::string> pageArguments(const LaunchBytes& bytes, std::vector<std::string> more) {
+  more.insert(more.begin(), {bytes.queries, bytes.page});
+  return more;
 }
 
 }  // namespace herd::bench

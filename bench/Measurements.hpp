@@ -1,25 +1,24 @@
 #pragma once
-// The measurements of the table, one file each. Every one runs its anchor
-// in the same run, interleaved with the program it is compared with, and
-// adds its rows to the table.
+// The measurements of the table, one file each. Every one runs its floor in
+// the same run, interleaved with the program it holds against it, round by
+// round, and adds its rows to the table.
 #include "bench/Programs.hpp"
 #include "bench/ResultTable.hpp"
 
 namespace herd::bench {
 
-// Bytes written for one full-screen page and for whole runs, against the
-// fewest bytes that show the same screens.
-void measureOutputBytes(const Programs& programs, ResultTable& table);
-// Launch to the first byte and to the first prompt, against a program that
-// writes one byte to its terminal.
-void measureLaunchTime(const Programs& programs, ResultTable& table);
-// A key written to the terminal until its echo comes back, at a waiting
-// prompt, against a raw-mode echo loop.
-void measureKeyEcho(const Programs& programs, ResultTable& table);
-// Enter at the last prompt until the main-menu module's first output,
-// against the module's executable started directly.
+// Launch to page 1's prompt, and the peak resident memory at that prompt,
+// against the anchor page program in C (and the same program in C++).
+void measureLaunch(const Programs& programs, ResultTable& table);
+// Enter at herdan's last prompt until the module's first line, at three
+// module sizes, against a plain exec or a kernel copy into a memfd; and the
+// front-end's peak memory until its exec, against its memory at the prompt.
 void measureHandOver(const Programs& programs, ResultTable& table);
-// Peak resident memory of whole runs, against the one-byte program.
-void measurePeakMemory(const Programs& programs, ResultTable& table);
+// A 1 MiB paste against a drain loop; key echo against an echo loop, in
+// time and in system calls a key.
+void measureTyping(const Programs& programs, ResultTable& table);
+// The repaint after a resize and whole runs, in bytes, against the screens'
+// minima.
+void measureOutputBytes(const Programs& programs, ResultTable& table);
 
 }  // namespace herd::bench

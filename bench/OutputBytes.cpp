@@ -9,70 +9,66 @@
 namespace herd::bench {
 namespace {
 
-// Output is the same byte for byte from run to run; a second run only
-// confirms it, and a differing count would show as a spread in the samples.
-constexpr int kRuns = 3;
+// Output is the same byte for byte from run to run; a few runs confirm it,
+// and a differing count would show as a range of ratios.
+constexpr int kRounds = 3;
+// The resize: the terminal grows, the page stays in its top-left cells.
+constexpr int kResizedRows = 30;
+constexpr int kResizedColumns = 100;
+// After the repaint's prompt waits, the output must stay quiet this long
+// before the repaint counts as whole.
+constexpr std::chrono::milliseconds kRepaintQuiet{50};
 
-// herdan's page 2 is the page of the front-ends that fills most cells.
-constexpr std::size_t kFullScreenPage = 1;
-
-struct RunBytes {
-  Samples page;
-  Samples pageMinimum;
-  Samples run;
-  Samples runMinimum;
-  bool complete = true;
-};
-
-RunBytes measureFrontEnd(const FrontEnd& frontEnd, std::size_t pageIndex) {
-  RunBytes bytes;
-  for (int i = 0; i < kRuns; ++i) {
-    terminal::PtyHarness harness;
-    const std::vector<ShownPage> pages = walkPages(harness, frontEnd);
-    harness.writeKeys(kBreakKey);
-    harness.waitExit(kStepBound);
-    if (pages.size() != frontEnd.pages.size()) {
-      bytes.complete = false;
-      continue;
-    }
-    std::size_t minimum = 0;
-    for (const ShownPage& page : pages) minimum += minimumScreenBytes(page.screen);
-    bytes.run.add(static_cast<double>(pages.back().outputAtPrompt));
-    bytes.runMinimum.add(static_cast<double>(minimum));
-    const ShownPage& page = pages[pageIndex];
-    bytes.page.add(static_cast<double>(page.outputAtPrompt - page.outputBefore));
-    bytes.pageMinimum.add(static_cast<double>(minimumScreenBytes(page.screen)));
-  }
-  return bytes;
+// The whole run's bytes against the sum of its screens' tight minima.
+void wholeRun(const FrontEnd& frontEnd, Paired& bytes) {
+  terminal::PtyHarness harness;
+  const std::vector<ShownPage> pages = walkPages(harness, frontEnd);
+  harness.writeKeys(kBreakKey);
+  harness.waitExit(kStepBound);
+  if (pages.size() != frontEnd.pages.size()) return;
+  std::size_t minimum = 0;
+  for (const ShownPage& page : pages) minimum += minimumScreenBytes(page.screen, Moves::Relative);
+  bytes.add(static_cast<double>(pages.back().outputAtPrompt), static_cast<double>(minimum));
 }
 
-// The note of a whole run: what it counts, or that a run fell short.
-std::string complete(const RunBytes& bytes, std::string_view name) {
-  if (!bytes.complete) return std::string(name) + " did not reach every page within the bound in every run";
-  return "start-up queries and every page, Enter at each page but the last (whose Enter hands over: see 5)";
+// The bytes written after a resize at page 1's waiting prompt, until the
+// prompt waits again and the output is quiet, against the minimum of the
+// screen then shown.
+void repaint(const FrontEnd& frontEnd, Paired& bytes) {
+  terminal::PtyHarness harness;
+  if (walkPages(harness, frontEnd, 1).size() != 1) return;
+  const std::size_t before = harness.output().size();
+  harness.resize(kResizedRows, kResizedColumns);
+  const PageSignature& page = frontEnd.pages.front();
+  const bool waits = harness.pump(
+      [&] { return harness.output().size() > before && promptWaits(harness, page); }, kStepBound);
+  harness.pumpUntilQuiet(kRepaintQuiet, kStepBound);
+  const std::size_t written = harness.output().size() - before;
+  const std::vector<std::string> screen = harness.screen();
+  harness.writeKeys(kBreakKey);
+  harness.waitExit(kStepBound);
+  if (waits) bytes.add(static_cast<double>(written), static_cast<double>(minimumScreenBytes(screen)));
 }
 
 }  // namespace
 
 void measureOutputBytes(const Programs& programs, ResultTable& table) {
-  table.section("1-2. Bytes written to the terminal (read from the pty master), against the screen minimum");
-  const char* minimumName = "minimum for the same screen";
-  if (built(programs.herdan)) {
-    const RunBytes herdan = measureFrontEnd(herdanFrontEnd(programs.herdan), kFullScreenPage);
-    table.add({"herdan page 2, Enter to its prompt", herdan.page, minimumName, herdan.pageMinimum, Unit::Bytes,
-               "from the Enter at page 1 until page 2's prompt waits: the reply's line end, the clear, the page, its prompt"});
-    table.add({"herdan run, launch to the last prompt", herdan.run, "sum of the 3 screens' minima", herdan.runMinimum,
-               Unit::Bytes, complete(herdan, "herdan")});
-  } else {
-    table.add({"herdan", {}, minimumName, {}, Unit::Bytes, "herdan is not built"});
+  const FrontEnd herdan = herdanFrontEnd(programs.herdan);
+  const FrontEnd herdnote = herdnoteFrontEnd(programs.herdnote);
+  Paired herdanRepaint, herdanRun, herdnoteRun;
+  for (int round = 0; round < kRounds; ++round) {
+    repaint(herdan, herdanRepaint);
+    wholeRun(herdan, herdanRun);
+    wholeRun(herdnote, herdnoteRun);
   }
-  if (built(programs.herdnote)) {
-    const RunBytes herdnote = measureFrontEnd(herdnoteFrontEnd(programs.herdnote), kFullScreenPage);
-    table.add({"herdnote run, launch to the last prompt", herdnote.run, "sum of the 4 screens' minima",
-               herdnote.runMinimum, Unit::Bytes, complete(herdnote, "herdnote")});
-  } else {
-    table.add({"herdnote", {}, minimumName, {}, Unit::Bytes, "herdnote is not built"});
-  }
+  table.section("Bytes written to the terminal (read on the pty master)");
+  table.add({"herdan page 1, repaint after a resize", "the page's minimum", Unit::Bytes, herdanRepaint, Goal{1.1},
+             "SIGWINCH (25x80 to " + std::to_string(kResizedRows) + "x" + std::to_string(kResizedColumns) +
+                 ") at the waiting prompt; minimum: cell bytes, CUP or blanks to each stretch of text"});
+  const std::string runFloor = "sum of the screens' tight minima";
+  table.add({"herdan, launch to the last prompt", runFloor, Unit::Bytes, herdanRun, Goal{1.05},
+             "queries and every page; the tight minimum may also use CR LF, CUF and CHA"});
+  table.add({"herdnote, launch to the last prompt", runFloor, Unit::Bytes, herdnoteRun, Goal{1.05}, ""});
 }
 
 }  // namespace herd::bench

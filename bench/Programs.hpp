@@ -1,9 +1,6 @@
 #pragma once
-// The programs the table measures, as the build found them. A path that is
-// empty, or names no executable file, is a program not built yet: its rows
-// say so instead of a figure.
-#include <unistd.h>
-
+// The programs the table measures and the anchors it holds them against,
+// as the build made them.
 #include <string>
 
 namespace herd::bench {
@@ -11,16 +8,18 @@ namespace herd::bench {
 struct Programs {
   std::string herdan = HERD_BENCH_herdan;
   std::string herdnote = HERD_BENCH_herdnote;
-  // The demo main-menu module's executable, run directly.
+  // The demo main-menu module's executable, and the module tools.
   std::string demoModule = HERD_BENCH_DEMO_MODULE;
+  std::string modulePacker = HERD_BENCH_MODPACK;
+  std::string moduleChecker = HERD_BENCH_MODCHECK;
   // Where the front-ends find their module files.
   std::string runDirectory = HERD_BENCH_RUN_DIRECTORY;
-  std::string ttyOneByte = HERD_BENCH_TTY_ONE_BYTE;
+  // The anchors (anchors/) and the system-call watch (trace.c).
+  std::string pageC = HERD_BENCH_PAGE_C;
+  std::string pageCxx = HERD_BENCH_PAGE_CXX;
+  std::string drain = HERD_BENCH_DRAIN;
   std::string rawEcho = HERD_BENCH_RAW_ECHO;
+  std::string tracer = HERD_BENCH_TRACE;
 };
-
-inline bool built(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
-
-inline bool fileThere(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
 }  // namespace herd::bench

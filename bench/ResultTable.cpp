@@ -1,77 +1,82 @@
 #include "bench/ResultTable.hpp"
 
 #include <cstdio>
-#include <sstream>
 
 namespace herd::bench {
 namespace {
 
-constexpr int kMeasureWidth = 54;
+constexpr int kMeasureWidth = 42;
 constexpr int kFigureWidth = 12;
-constexpr int kAnchorWidth = 30;
-constexpr int kRatioWidth = 8;
+constexpr int kFloorWidth = 34;
+constexpr int kRatioWidth = 22;
+constexpr int kGoalWidth = 16;
 
-const char* unitName(Unit unit) {
-  switch (unit) {
-    case Unit::Bytes: return "B";
-    case Unit::Milliseconds: return "ms";
-    case Unit::Microseconds: return "us";
-    case Unit::Kibibytes: return "KiB";
-  }
-  return "";
-}
-
-std::string formatFigure(const Samples& samples, Unit unit) {
-  if (samples.count() == 0) return "n/a";
+std::string formatFigure(double value, Unit unit) {
   char text[64];
-  const double value = samples.median();
   switch (unit) {
-    case Unit::Bytes:
-    case Unit::Kibibytes: std::snprintf(text, sizeof text, "%.0f %s", value, unitName(unit)); break;
-    case Unit::Milliseconds: std::snprintf(text, sizeof text, "%.3f %s", value, unitName(unit)); break;
-    case Unit::Microseconds: std::snprintf(text, sizeof text, "%.1f %s", value, unitName(unit)); break;
+    case Unit::Bytes: std::snprintf(text, sizeof text, "%.0f B", value); break;
+    case Unit::Kibibytes: std::snprintf(text, sizeof text, "%.0f KiB", value); break;
+    case Unit::Milliseconds: std::snprintf(text, sizeof text, "%.3f ms", value); break;
+    case Unit::Microseconds: std::snprintf(text, sizeof text, "%.1f us", value); break;
+    case Unit::Calls: std::snprintf(text, sizeof text, "%.2f", value); break;
   }
   return text;
 }
 
-std::string formatRatio(const ResultRow& row) {
-  if (row.figure.count() == 0 || row.anchorFigure.count() == 0 || row.anchorFigure.median() <= 0) return "n/a";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2fx", row.figure.median() / row.anchorFigure.median());
+std::string formatRatio(const Paired& samples) {
+  if (samples.ratios().empty()) return "n/a";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2fx [%.2f-%.2f]", samples.ratioMedian(), samples.ratioMin(),
+                samples.ratioMax());
   return text;
+}
+
+std::string formatGoal(const ResultRow& row) {
+  if (!row.goal) return "-";
+  char text[64];
+  std::string goal;
+  if (row.goal->ratio) {
+    std::snprintf(text, sizeof text, "<= %.2fx", *row.goal->ratio);
+    goal = text;
+  }
+  if (row.goal->figure) {
+    std::snprintf(text, sizeof text, "%s<= %.0f", goal.empty() ? "" : ", ", *row.goal->figure);
+    goal += text;
+  }
+  return goal;
+}
+
+std::string verdict(const ResultRow& row) {
+  if (!row.goal) return "";
+  if (row.samples.ratios().empty()) return "not measured";
+  bool met = !row.goal->ratio || row.samples.ratioMedian() <= *row.goal->ratio;
+  if (row.goal->figure) met = met && median(row.samples.program) <= *row.goal->figure;
+  return met ? "met" : "NOT met";
 }
 
 std::string padded(const std::string& text, int width) {
   std::string cell = text;
-  // Count code points, not bytes, so a UTF-8 arrow does not shift a column.
-  int shown = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++shown;
-  for (; shown < width; ++shown) cell += ' ';
-  return cell;
+  for (int shown = static_cast<int>(text.size()); shown < width; ++shown) cell += ' ';
+  return cell + ' ';
 }
 
 }  // namespace
 
-void ResultTable::add(ResultRow row) {
-  if (sections_.empty()) sections_.push_back({"", {}});
-  sections_.back().rows.push_back(std::move(row));
-}
-
 void ResultTable::print(std::ostream& out) const {
-  const std::string header = padded("measure", kMeasureWidth) + " " + padded("median", kFigureWidth) + "  " +
-                             padded("anchor (same run)", kAnchorWidth) + " " + padded("median", kFigureWidth) +
-                             " " + padded("ratio", kRatioWidth) + " samples";
+  const std::string header = padded("measure", kMeasureWidth) + padded("program", kFigureWidth) +
+                             padded("floor", kFloorWidth) + padded("floor's", kFigureWidth) +
+                             padded("ratio [min-max]", kRatioWidth) + padded("goal", kGoalWidth) + "     rounds";
   out << header << '\n' << std::string(header.size(), '-') << '\n';
   for (const Section& section : sections_) {
-    if (!section.title.empty()) out << section.title << '\n';
+    out << section.title << '\n';
     for (const ResultRow& row : section.rows) {
-      std::ostringstream counts;
-      counts << row.figure.count() << " / " << row.anchorFigure.count();
-      out << padded("  " + row.measure, kMeasureWidth) << " " << padded(formatFigure(row.figure, row.unit), kFigureWidth)
-          << "  " << padded(row.anchor, kAnchorWidth) << " "
-          << padded(formatFigure(row.anchorFigure, row.unit), kFigureWidth) << " "
-          << padded(formatRatio(row), kRatioWidth) << " " << counts.str() << '\n';
+      const bool measured = row.samples.rounds() > 0;
+      out << padded("  " + row.measure, kMeasureWidth)
+          << padded(measured ? formatFigure(median(row.samples.program), row.unit) : "n/a", kFigureWidth)
+          << padded(row.floor, kFloorWidth)
+          << padded(measured ? formatFigure(median(row.samples.anchor), row.unit) : "n/a", kFigureWidth)
+          << padded(formatRatio(row.samples), kRatioWidth) << padded(formatGoal(row), kGoalWidth)
+          << padded(verdict(row), 8) << row.samples.rounds() << '\n';
       if (!row.note.empty()) out << "      " << row.note << '\n';
     }
   }

@@ -1,0 +1,204 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/FrontEndPages.hpp"
+#include "bench/Measurements.hpp"
+#include "bench/Processes.hpp"
+#include "bench/Samples.hpp"
+#include "bench/Timing.hpp"
+
+namespace herd::bench {
+namespace {
+
+// Key echo: rounds of keys typed at the program, then as many at the echo
+// loop (the first alternating); a round's figure is its median time a key,
+// which a key delayed by the machine does not move.
+constexpr int kEchoRounds = 200;
+constexpr int kKeysPerRound = 51;
+// System calls a key: keys typed under the watch, in each of a few rounds.
+constexpr int kCallRounds = 3;
+constexpr int kKeysCounted = 100;
+// The paste: this many bytes of text, then the break key.
+constexpr std::size_t kPasteBytes = 1u << 20;
+constexpr int kPasteRounds = 150;
+// The drain loop takes a paste in a few milliseconds, in a time the wake-ups
+// between the terminal's two sides make vary by a factor of five; a round's
+// floor is the median of several drains, some before the program's paste,
+// the rest after it.
+constexpr std::size_t kDrainsPerRound = 5;
+constexpr std::size_t kDrainsBefore = 2;
+// The loops write this byte once their terminal is in raw mode.
+constexpr char kLoopReady = '>';
+
+constexpr std::string_view kTypedKey = "x";
+constexpr std::string_view kBackspaceKey = "\x7f";
+
+// The character in `column` of an ASCII row.
+char cellOf(const std::string& row, int column) {
+  const auto index = static_cast<std::size_t>(column - 1);
+  return index < row.size() ? row[index] : '\0';
+}
+
+// A program on its own terminal, waiting for keys: herdan at page 1's
+// prompt, or one of the loops once it wrote its ready byte.
+class Typist {
+ public:
+  // herdan: a typed character and a Backspace take turns, so the reply
+  // never reaches its cap and every key has an echo, seen when the cell and
+  // the cursor show it.
+  explicit Typist(const FrontEnd& herdan) : page_(herdan.pages.front()) {
+    harness_.start(herdan.program);
+    ready_ = harness_.pump([&] { return promptWaits(harness_, page_); }, kStepBound);
+    harness_.pumpUntilQuiet(kDrawnQuiet, kStepBound);
+  }
+  // A loop: every key's echo is its bytes back.
+  explicit Typist(const std::string& loop) : loop_(true) {
+    harness_.start(loop);
+    ready_ = harness_.pump([&] { return harness_.output().find(kLoopReady) != std::string::npos; }, kStepBound);
+  }
+  ~Typist() {
+    if (harness_.running()) {
+      harness_.writeKeys(kBreakKey);
+      harness_.waitExit(kStepBound);
+    }
+  }
+  Typist(const Typist&) = delete;
+  Typist& operator=(const Typist&) = delete;
+
+  bool ready() const { return ready_; }
+  pid_t pid() const { return harness_.pid(); }
+
+  // Types the next key and waits for its echo.
+  bool typeKey() {
+    const bool typed = keysTyped_++ % 2 == 0;
+    harness_.writeKeys(typed ? kTypedKey : kBackspaceKey);
+    if (loop_) {
+      const std::size_t echoed = harness_.output().size() + 1;
+      return harness_.pump([&] { return harness_.output().size() >= echoed; }, kStepBound);
+    }
+    const int row = page_.promptCursor.row;
+    const int column = page_.promptCursor.column;
+    const terminal::ScreenPosition after{row, typed ? column + 1 : column};
+    const char shown = typed ? kTypedKey[0] : ' ';
+    return harness_.pump(
+        [&] { return harness_.cursor() == after && cellOf(harness_.row(row), column) == shown; }, kStepBound);
+  }
+
+  // The median microseconds a key over `count` keys; nullopt when an echo
+  // failed.
+  std::optional<double> timeKeys(int count) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+      const Clock::time_point sent = Clock::now();
+      if (!typeKey()) return std::nullopt;
+      times.push_back(microsecondsBetween(sent, Clock::now()));
+    }
+    return median(times);
+  }
+
+  // System calls a key over `count` keys, counted by herd_bench_trace.
+  std::optional<double> callsPerKey(const std::string& tracer, int count) {
+    SyscallWatch watch(tracer, harness_.pid());
+    for (int i = 0; i < count; ++i)
+      if (!typeKey()) return std::nullopt;
+    const std::optional<long> calls = watch.stopAndCount();
+    if (!calls) return std::nullopt;
+    return static_cast<double>(*calls) / count;
+  }
+
+  // The paste and the break key behind it, from the first byte written
+  // until the program has ended: it has taken every byte before the break
+  // key. Milliseconds.
+  std::optional<double> paste(const std::string& text) {
+    const Clock::time_point began = Clock::now();
+    harness_.writeKeys(text);
+    harness_.writeKeys(kBreakKey);
+    if (!harness_.waitExit(kStepBound)) return std::nullopt;
+    return millisecondsBetween(began, Clock::now());
+  }
+
+ private:
+  terminal::PtyHarness harness_;
+  PageSignature page_;
+  bool loop_ = false;
+  bool ready_ = false;
+  int keysTyped_ = 0;
+};
+
+// The paste's text: words and spaces, no control character.
+std::string pasteText() {
+  constexpr std::string_view kWords = "pasted text of a reply, 0123456789 ";
+  std::string text;
+  while (text.size() < kPasteBytes) text += kWords;
+  text.resize(kPasteBytes);
+  return text;
+}
+
+}  // namespace
+
+void measureTyping(const Programs& programs, ResultTable& table) {
+  const FrontEnd herdan = herdanFrontEnd(programs.herdan);
+
+  Paired paste;
+  const std::string text = pasteText();
+  auto pasteIntoHerdan = [&]() -> std::optional<double> {
+    Typist typist(herdan);
+    return typist.ready() ? typist.paste(text) : std::nullopt;
+  };
+  auto pasteIntoDrain = [&]() -> std::optional<double> {
+    Typist typist(programs.drain);
+    return typist.ready() ? typist.paste(text) : std::nullopt;
+  };
+  for (int round = 0; round < kPasteRounds; ++round) {
+    std::vector<double> drains;
+    auto drainOnce = [&] {
+      if (const std::optional<double> a = pasteIntoDrain()) drains.push_back(*a);
+    };
+    for (std::size_t i = 0; i < kDrainsBefore; ++i) drainOnce();
+    const std::optional<double> p = pasteIntoHerdan();
+    for (std::size_t i = kDrainsBefore; i < kDrainsPerRound; ++i) drainOnce();
+    if (p && drains.size() == kDrainsPerRound) paste.add(*p, median(drains));
+  }
+
+  Paired echo;
+  {
+    Typist program(herdan);
+    Typist anchor(programs.rawEcho);
+    for (int round = 0; round < kEchoRounds && program.ready() && anchor.ready(); ++round) {
+      std::optional<double> p, a;
+      if (round % 2 == 0) {
+        p = program.timeKeys(kKeysPerRound);
+        a = anchor.timeKeys(kKeysPerRound);
+      } else {
+        a = anchor.timeKeys(kKeysPerRound);
+        p = program.timeKeys(kKeysPerRound);
+      }
+      if (p && a) echo.add(*p, *a);
+    }
+  }
+  Paired calls;
+  for (int round = 0; round < kCallRounds; ++round) {
+    Typist program(herdan);
+    Typist anchor(programs.rawEcho);
+    if (!program.ready() || !anchor.ready()) continue;
+    const std::optional<double> p = program.callsPerKey(programs.tracer, kKeysCounted);
+    const std::optional<double> a = anchor.callsPerKey(programs.tracer, kKeysCounted);
+    if (p && a) calls.add(*p, *a);
+  }
+
+  table.section("Typing at page 1's prompt");
+  table.add({"a 1 MiB paste, then the break key", "drain loop (raw mode, read, drop)", Unit::Milliseconds, paste,
+             Goal{2.0},
+             "from the first byte written until the program has ended; a round's floor: the median of " +
+                 std::to_string(kDrainsPerRound) + " drains around the program's paste"});
+  table.add({"key echo, a key until its echo is seen", "echo loop (raw mode, read, write)", Unit::Microseconds,
+             echo, Goal{1.05},
+             "keys alternate 'x' and Backspace; a round: " + std::to_string(kKeysPerRound) +
+                 " keys at each, the median a key"});
+  table.add({"system calls a key", "echo loop", Unit::Calls, calls, Goal{std::nullopt, 3.0},
+             "calls entered while " + std::to_string(kKeysCounted) +
+                 " keys are echoed, counted by herd_bench_trace (ptrace), a key"});
+}
+
+}  // namespace herd::bench

@@ -1,0 +1,95 @@
+/* The floor of a front-end's launch, of its memory at a prompt and of its
+ * hand-over: the same work done in the fewest steps. The terminal (standard
+ * input and output) goes into raw mode; the same query bytes are written and
+ * the answers read up to the device attributes answer (the sentinel, which
+ * ends in 'c'); the same page bytes are written; then a key is waited for.
+ * The break key (Ctrl+\, byte 28) gives the terminal its modes back and
+ * ends the program. Enter ends it too, or, when told, hands over:
+ *
+ *   page QUERY PAGE                       Enter ends
+ *   page QUERY PAGE exec PROGRAM          Enter: execv(PROGRAM)
+ *   page QUERY PAGE copy FILE OFFSET SIZE Enter: the kernel copies SIZE bytes
+ *                                         of FILE from OFFSET into a memfd
+ *                                         (sendfile), which is fexecve'd
+ *
+ * Valid C and C++, so that the C++ anchor is the same program built with the
+ * front-ends' linkage. */
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE /* memfd_create, fexecve */
+#endif
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
+#include <termios.h>
+#include <unistd.h>
+
+enum { kBreakByte = 28, kEnterByte = '\r', kAttributesEnd = 'c' };
+
+extern char** environ;
+
+static int writeAll(const char* bytes, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(STDOUT_FILENO, bytes, size);
+    if (n <= 0) return -1;
+    bytes += n;
+    size -= (size_t)n;
+  }
+  return 0;
+}
+
+/* The code part into a memfd by the kernel alone, then started from it. */
+static void copyAndExec(const char* file, const char* offsetText, const char* sizeText) {
+  off_t offset = (off_t)strtoll(offsetText, NULL, 10);
+  size_t size = (size_t)strtoull(sizeText, NULL, 10);
+  int in = open(file, O_RDONLY | O_CLOEXEC);
+  int code = memfd_create("anchor-module", MFD_CLOEXEC);
+  if (in < 0 || code < 0) return;
+  while (size > 0) {
+    ssize_t n = sendfile(code, in, &offset, size);
+    if (n <= 0) return;
+    size -= (size_t)n;
+  }
+  close(in);
+  char* argv[] = {(char*)file, NULL};
+  fexecve(code, argv, environ);
+}
+
+static int runPage(int argc, char** argv) {
+  if (argc < 3) return 2;
+  struct termios found;
+  if (tcgetattr(STDIN_FILENO, &found) != 0) return 1;
+  struct termios raw = found;
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return 1;
+
+  int status = writeAll(argv[1], strlen(argv[1])) == 0 ? 0 : 1;
+  char buffer[256];
+  int answered = 0;
+  while (status == 0 && !answered) {
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) status = 1;
+    for (ssize_t i = 0; i < n; ++i)
+      if (buffer[i] == kAttributesEnd) answered = 1;
+  }
+  if (status == 0 && writeAll(argv[2], strlen(argv[2])) != 0) status = 1;
+  while (status == 0) {
+    ssize_t n = read(STDIN_FILENO, buffer, 1);
+    if (n <= 0 || buffer[0] == kBreakByte) break;
+    if (buffer[0] != kEnterByte) continue;
+    if (argc >= 5 && strcmp(argv[3], "exec") == 0) {
+      char* moduleArgv[] = {argv[4], NULL};
+      execv(argv[4], moduleArgv);
+      status = 1;
+    } else if (argc >= 7 && strcmp(argv[3], "copy") == 0) {
+      copyAndExec(argv[4], argv[5], argv[6]);
+      status = 1;
+    }
+    break;
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &found);
+  return status;
+}
