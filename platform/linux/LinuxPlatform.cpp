@@ -208,9 +208,8 @@ void LinuxPlatform::writeStandardOutput(Text text) { impl_->process.writeStandar
 
 void LinuxPlatform::writeStandardError(std::string_view text) { impl_->process.writeStandardError(text); }
 
-int LinuxPlatform::installHandlers(std::atomic<bool>& breakRequest) {
-  impl_->terminal.setBreakRequest(&breakRequest);
-  return impl_->signals.install(breakRequest);
+int LinuxPlatform::installHandlers(std::atomic<bool>& breakRequest, std::atomic<bool>& endRequest) {
+  return impl_->signals.install(breakRequest, endRequest);
 }
 
 void LinuxPlatform::removeHandlers() { impl_->signals.remove(); }
@@ -313,6 +312,8 @@ void LinuxPlatform::closeScreen() {
   if (!p.screenOpen) return;
   p.applyResize();
   p.takeFoundModes();
+  // Still in raw mode, so an answer that comes meanwhile is not echoed.
+  p.keys.takeLateQueryAnswers();
   if (p.plain)
     p.plainWriter.finish();
   else
