@@ -195,6 +195,8 @@ void Runtime::programStart() {
 }
 
 void Runtime::honourBreak() {
+  // Looked at before every key: plain loads while nothing is requested.
+  if (!state_.endRequest.load() && !state_.breakRequest.load()) return;
   const bool endRequested = state_.endRequest.exchange(false);
   const bool breakRequested = state_.breakRequest.exchange(false);
   // A program whose flags clear bit 14 takes the break key as an ordinary

@@ -12,12 +12,7 @@ namespace herd {
 
 KeyWait KeyReader::waitKey() {
   for (;;) {
-    queueDecodedKeys();
-    if (!queued_.empty()) {
-      const Key key = queued_.front();
-      queued_.pop_front();
-      return pressed(key);
-    }
+    if (const std::optional<Key> key = nextKey()) return pressed(*key);
     if (terminal_.gone()) return kInputEnded;
     // The wait may block from here: the screen is brought up to date now,
     // once for all the keys read together, not once per key.
@@ -65,6 +60,24 @@ void KeyReader::readInput() {
   // End of input, EIO after a hang-up, or a descriptor that cannot be read:
   // no key will ever come.
   terminal_.markGone();
+}
+
+std::optional<Key> KeyReader::nextKey() {
+  if (!queued_.empty()) {
+    const Key key = queued_.front();
+    queued_.pop_front();
+    return key;
+  }
+  // Nothing queued: the decoder's keys come after every queued one, so they
+  // are taken straight from it.
+  std::optional<Key> key;
+  while (!key && decoder_.hasEvent()) {
+    const InputEvent event = decoder_.nextEvent();
+    if (query_ && !query_->finished() && query_->take(event)) continue;
+    if (event.type == InputEvent::Type::KeyPress) key = event.key;
+  }
+  decoder_.setCursorReportExpected(query_ && query_->reportExpected());
+  return key;
 }
 
 void KeyReader::queueDecodedKeys() {
