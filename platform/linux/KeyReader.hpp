@@ -25,9 +25,11 @@ class KeyReader final : public Keyboard {
   static constexpr int kLateAnswerTimeoutMs = 1500;
 
   // `showDisplay` is called before every wait that may block: what the
-  // console holds is on the screen while the program waits.
-  KeyReader(Terminal& terminal, Signals& signals, std::function<void()> showDisplay)
-      : terminal_(terminal), signals_(signals), showDisplay_(std::move(showDisplay)) {}
+  // console holds is on the screen while the program waits. Typed
+  // characters arrive in `charset`.
+  KeyReader(Terminal& terminal, Signals& signals, std::function<void()> showDisplay,
+            InputCharset charset = InputCharset::Utf8)
+      : terminal_(terminal), signals_(signals), showDisplay_(std::move(showDisplay)), decoder_(charset) {}
 
   // Keyboard. A wake (a break or end signal, a resize) is Woken; a terminal
   // that is gone (end of input, a hang-up, a failed write) is Ended, once

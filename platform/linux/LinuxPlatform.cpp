@@ -61,10 +61,11 @@ struct LinuxPlatform::Impl {
   ProcessServices process;
   Signals signals;
   Terminal terminal;
-  DisplayWriter writer{terminal, glyphSetForLocale()};
+  const LocaleCharset charset = charsetForLocale();
+  DisplayWriter writer{terminal, charset.glyphs};
   // The plain text stream, instead of the writer, on a dumb terminal and
   // with no terminal at all.
-  PlainTextWriter plainWriter{terminal, glyphSetForLocale()};
+  PlainTextWriter plainWriter{terminal, charset.glyphs};
   bool plain = false;
   ChosenDisplay display{writer, plainWriter, plain};
   // The fatal-signal road's bytes as last armed.
@@ -72,7 +73,7 @@ struct LinuxPlatform::Impl {
   // The writer's end row those bytes were made from; nullopt: made before
   // the writer knew its console, or not known.
   std::optional<int> armedEndRow;
-  KeyReader keys{terminal, signals, [this] { flush(); }};
+  KeyReader keys{terminal, signals, [this] { flush(); }, charset.input};
   Guardian guardian;
   LaunchState launch;
   // The modes the console runs in, once the terminal is taken.
