@@ -23,7 +23,9 @@ struct KeyboardState {
 
 // What a wait for a key ended with.
 struct KeyWait {
-  enum class Outcome : std::uint8_t {
+  // Two bytes wide, so that a whole result is one 32-bit word, made and
+  // returned in a register: a wait is asked for once per key.
+  enum class Outcome : std::uint16_t {
     Pressed,  // `key` was typed
     Woken,    // a signal came first (a break, an end request, a resize): the
               // caller looks at the requests and asks again

@@ -12,7 +12,8 @@ namespace herd {
 
 KeyWait KeyReader::waitKey() {
   for (;;) {
-    if (const std::optional<Key> key = nextKey()) return pressed(*key);
+    Key key;
+    if (nextKey(key)) return pressed(key);
     if (terminal_.gone()) return kInputEnded;
     // The wait may block from here: the screen is brought up to date now,
     // once for all the keys read together, not once per key.
@@ -62,22 +63,25 @@ void KeyReader::readInput() {
   terminal_.markGone();
 }
 
-std::optional<Key> KeyReader::nextKey() {
+bool KeyReader::nextKey(Key& key) {
   if (!queued_.empty()) {
-    const Key key = queued_.front();
+    key = queued_.front();
     queued_.pop_front();
-    return key;
+    return true;
   }
   // Nothing queued: the decoder's keys come after every queued one, so they
   // are taken straight from it.
-  std::optional<Key> key;
-  while (!key && decoder_.hasEvent()) {
+  bool found = false;
+  while (!found && decoder_.hasEvent()) {
     const InputEvent event = decoder_.nextEvent();
     if (query_ && !query_->finished() && query_->take(event)) continue;
-    if (event.type == InputEvent::Type::KeyPress) key = event.key;
+    if (event.type == InputEvent::Type::KeyPress) {
+      key = event.key;
+      found = true;
+    }
   }
   decoder_.setCursorReportExpected(query_ && query_->reportExpected());
-  return key;
+  return found;
 }
 
 void KeyReader::queueDecodedKeys() {

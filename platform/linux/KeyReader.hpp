@@ -64,9 +64,9 @@ class KeyReader final : public Keyboard {
   // One read of what the terminal holds; marks the terminal gone on end of
   // input or a hang-up.
   void readInput();
-  // The first key queued, or else the decoder's next; nullopt when neither
-  // holds one.
-  std::optional<Key> nextKey();
+  // The first key queued, or else the decoder's next, into `key`; false
+  // when neither holds one.
+  bool nextKey(Key& key);
   // Moves the decoder's keys to the queue. The answers to the start-up
   // query are taken by it while it is outstanding, also after its wait is
   // over (a terminal over a slow link answers late); other answers are

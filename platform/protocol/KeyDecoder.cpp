@@ -157,12 +157,6 @@ void KeyDecoder::timeout() {
   }
 }
 
-InputEvent KeyDecoder::nextEvent() {
-  InputEvent event = events_.front();
-  events_.pop_front();
-  return event;
-}
-
 void KeyDecoder::discard() {
   events_.clear();
   reset();
@@ -355,9 +349,9 @@ void KeyDecoder::abandonSequence() {
 }
 
 void KeyDecoder::emitKey(Key key) {
-  InputEvent event;
-  event.key = key;
-  events_.push_back(event);
+  // Made in its place (a key press is the default event): one put together
+  // aside and copied in would be read back through memory, once per key.
+  events_.emplace_back().key = key;
 }
 
 void KeyDecoder::reset() {

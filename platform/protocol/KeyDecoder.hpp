@@ -62,7 +62,13 @@ class KeyDecoder {
   void setCursorReportExpected(bool expected) { cursorReportExpected_ = expected; }
 
   bool hasEvent() const { return !events_.empty(); }
-  InputEvent nextEvent();  // precondition: hasEvent()
+  // Precondition: hasEvent(). Inline: it is taken once per key, and a call
+  // would return the event packed through memory.
+  InputEvent nextEvent() {
+    const InputEvent event = events_.front();
+    events_.pop_front();
+    return event;
+  }
 
   // Forgets every byte and event held (the break discards type-ahead).
   void discard();
