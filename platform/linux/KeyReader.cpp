@@ -127,7 +127,9 @@ CursorQuery::Position KeyReader::queryStartPosition(int terminalRows, bool sent)
 }
 
 void KeyReader::takeLateQueryAnswers() {
-  if (!query_ || !terminal_.isTerminal()) return;
+  if (!query_ || query_->finished() || !terminal_.isTerminal()) return;
+  // What was drawn is on the screen while the answers are waited for.
+  showDisplay_();
   awaitQueryAnswers(querySentAt_ + std::chrono::milliseconds(kLateAnswerTimeoutMs));
 }
 

@@ -43,9 +43,9 @@ class KeyReader final : public Keyboard {
   CursorQuery::Position queryStartPosition(int terminalRows, bool sent = false);
   // The modes the start-up query found so far (answers may come late).
   FoundModes foundModes() const { return query_ ? query_->foundModes() : FoundModes{}; }
-  // At the end of a run: reads and drops what the terminal sends until the
-  // answers still due to the start-up query are in, at most until
-  // kLateAnswerTimeoutMs after the query was sent.
+  // At the end of a run: shows the display, then reads and drops what the
+  // terminal sends until the answers still due to the start-up query are
+  // in, at most until kLateAnswerTimeoutMs after the query was sent.
   void takeLateQueryAnswers();
 
   // The keys a front-end had read and not used, queued before anything read

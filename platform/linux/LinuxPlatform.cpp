@@ -312,9 +312,10 @@ void LinuxPlatform::closeScreen() {
   Impl& p = *impl_;
   if (!p.screenOpen) return;
   p.applyResize();
-  p.takeFoundModes();
-  // Still in raw mode, so an answer that comes meanwhile is not echoed.
+  // Still in raw mode, so an answer that comes meanwhile is not echoed; the
+  // modes it reports are given back like those that came in time.
   p.keys.takeLateQueryAnswers();
+  p.takeFoundModes();
   if (p.plain)
     p.plainWriter.finish();
   else
