@@ -8,9 +8,12 @@ namespace herd {
 class ConsoleHooks {
  public:
   virtual ~ConsoleHooks() = default;
-  // If a break request is pending: clear it, discard the type-ahead and end
-  // the run (does not return then). Otherwise returns at once.
+  // If an end request is pending, or a break request the program honours:
+  // clear it, discard the type-ahead and end the run (does not return then).
+  // Otherwise returns at once.
   virtual void honourBreak() = 0;
+  // No key will ever come (the terminal is gone): end the run.
+  [[noreturn]] virtual void endOfInput() = 0;
   // A failing operation: report `error` at `position` and end the run.
   [[noreturn]] virtual void raiseError(std::uint16_t error, std::uint32_t position) = 0;
   // The arithmetic unit failed: hold `error` until the next statement-end

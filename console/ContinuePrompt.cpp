@@ -1,7 +1,5 @@
 #include "console/ContinuePrompt.hpp"
 
-#include <optional>
-
 #include "console/NumberScanner.hpp"
 
 namespace herd {
@@ -43,10 +41,12 @@ void ContinuePrompt::readReply() {
     // A break pending before the look at the keyboard ends the run here,
     // with nothing written.
     hooks_.honourBreak();
-    std::optional<Key> key = keyboard_.waitKey();
-    if (!key) continue;  // woken by something else: look at the break again
+    const KeyWait wait = keyboard_.waitKey();
+    if (wait.outcome == KeyWait::Outcome::Ended) hooks_.endOfInput();
+    if (wait.outcome == KeyWait::Outcome::Woken) continue;  // look at the requests again
+    const Key& key = wait.key;
 
-    switch (key->kind) {
+    switch (key.kind) {
       case KeyKind::Enter:
         reply_.characters[reply_.length] = 0;
         reply_.readPosition = 0;
@@ -69,8 +69,8 @@ void ContinuePrompt::readReply() {
       case KeyKind::Character:
         // A full reply ignores further characters without a sign.
         if (reply_.length < ReplyBuffer::kCapacity) {
-          reply_.characters[reply_.length++] = key->code;
-          console_.putText(console_.charText(key->code));
+          reply_.characters[reply_.length++] = key.code;
+          console_.putText(console_.charText(key.code));
         }
         break;
     }

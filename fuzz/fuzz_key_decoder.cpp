@@ -1,7 +1,7 @@
 // Arbitrary terminal input through the key decoder. The first byte picks a
 // pause marker (each later byte equal to it stands for the Esc timeout
-// instead of being fed) and, in its low bit, whether a cursor report is
-// expected. Checked on every step: what is held never passes the bound, an
+// instead of being fed), in its low bit whether a cursor report is
+// expected, and in the next two the input character set. Checked on every step: what is held never passes the bound, an
 // event is well formed, and a fresh decoder fed the held bytes stands where
 // this one stands (what a module relies on after a hand-over).
 #include <cstddef>
@@ -41,7 +41,8 @@ void checkEvent(const herd::InputEvent& event) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t pauseMarker = data[0];
-  herd::KeyDecoder decoder;
+  const auto charset = static_cast<herd::InputCharset>((data[0] >> 1) & 3);
+  herd::KeyDecoder decoder(charset);
   decoder.setCursorReportExpected((data[0] & 1) != 0);
   std::size_t events = 0;
   std::size_t steps = 0;
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(events <= 2 * steps);
   }
 
-  herd::KeyDecoder successor;
+  herd::KeyDecoder successor(charset);
   successor.setCursorReportExpected((data[0] & 1) != 0);
   for (char c : decoder.partialBytes()) successor.feed(static_cast<std::uint8_t>(c));
   require(!successor.hasEvent());

@@ -12,6 +12,8 @@
 //   launch terminal state: length (u32), bytes
 //   keys: count (u32), then kind (u8) and code (u8) per key
 //   partial escape sequence: length (u32), bytes
+//   cursor query: answers still due (u8, bits 0-1), sent at (u64,
+//     steady clock milliseconds)
 //   data part length (u32, at most the memory held), constants part length
 //     (u32, at most the text space), then the data part's bytes and the
 //     constants' bytes
@@ -36,6 +38,8 @@ constexpr std::array<std::uint8_t, 4> kMagic{'H', 'R', 'D', 'S'};
 constexpr std::uint16_t kLayoutVersion = 1;
 
 constexpr std::uint64_t kMaxMemoryHeld = kProgramMemory;
+// The cursor report and the device attributes.
+constexpr std::uint8_t kMaxQueryAnswersDue = 3;
 constexpr std::size_t kMaxConstantsBytes = kTextSpace;
 
 class StateWriter {
@@ -162,6 +166,9 @@ void readKeys(StateReader& r, KeyboardState& k) {
   }
   auto partial = r.bytes(r.length(kMaxPartialSequenceBytes));
   k.partialSequence.assign(partial.begin(), partial.end());
+  k.queryAnswersDue = r.u8();
+  if (k.queryAnswersDue > kMaxQueryAnswersDue) r.refuse();
+  k.querySentAtMs = static_cast<std::int64_t>(r.u64());
 }
 
 std::vector<std::uint8_t> readPart(StateReader& r, std::size_t cap) {
@@ -197,6 +204,8 @@ std::vector<std::uint8_t> encodeHead(const InheritedState& state, std::uint64_t 
     w.u8(key.code);
   }
   w.lengthPrefixed(state.keys.partialSequence);
+  w.u8(state.keys.queryAnswersDue);
+  w.u64(static_cast<std::uint64_t>(state.keys.querySentAtMs));
   w.length(dataLength);
   w.length(constantsLength);
   return w.take();

@@ -59,10 +59,10 @@ class Platform {
   // For what goes wrong outside the run's own failures (a refused hand-over
   // state); the screen is not touched.
   virtual void writeStandardError(std::string_view text) = 0;
-  // Installs the break watcher (Ctrl+\, SIGINT, SIGTERM, SIGHUP set
-  // `breakRequest` and wake the key wait) and the other handlers. Returns 0
-  // or an errno value (nothing is installed then).
-  virtual int installHandlers(std::atomic<bool>& breakRequest) = 0;
+  // Installs the break watcher (Ctrl+\ and SIGINT set `breakRequest`,
+  // SIGTERM and SIGHUP set `endRequest`; each wakes the key wait) and the
+  // other handlers. Returns 0 or an errno value (nothing is installed then).
+  virtual int installHandlers(std::atomic<bool>& breakRequest, std::atomic<bool>& endRequest) = 0;
   virtual void removeHandlers() = 0;
   // From holdBreakSignals until releaseBreakSignals (or across an exec, until
   // the module has its handlers in) a break made stays pending instead of

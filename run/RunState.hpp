@@ -28,9 +28,15 @@ struct RunStateValues : RunStateFields {
 
 // One per running program; it crosses a hand-over.
 struct RunState : RunStateFields {
-  // Set by the break key (and SIGINT, SIGTERM, SIGHUP) from a signal
-  // handler; cleared when honoured and by ProgramStart.
+  // Set by the break key (and SIGINT) from a signal handler; cleared when
+  // honoured and by ProgramStart. Honoured only while the program's flags
+  // say so.
   std::atomic<bool> breakRequest{false};
+  // Set by SIGTERM and SIGHUP, the system's requests to end, which are not
+  // the break key: honoured whatever the flags. It does not cross a
+  // hand-over: one made before the exec ends the front-end, one made during
+  // it stays a pending signal until the module's handlers are in.
+  std::atomic<bool> endRequest{false};
 
   RunStateValues values() const;
   // Takes over the values a front-end handed on. A break request already set
@@ -38,7 +44,7 @@ struct RunState : RunStateFields {
   // soon as they are installed, and counts as much as one in the values.
   void restore(const RunStateValues& values);
 };
-static_assert(std::atomic<bool>::is_always_lock_free, "the break request is set from a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free, "the requests are set from a signal handler");
 
 // Program flags, a 16-bit word in the header of every program and module.
 inline constexpr std::uint16_t kFlagBreakHonoured = 1u << 14;

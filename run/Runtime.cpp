@@ -89,7 +89,7 @@ Runtime::Runtime(Platform& platform, ProgramIdentity identity)
 void Runtime::startUp() {
   const auto environment = platform_.environment();
   coprocessorInUse_ = herd::coprocessorInUse(environment);
-  if (const int error = platform_.installHandlers(state_.breakRequest); error != 0)
+  if (const int error = platform_.installHandlers(state_.breakRequest, state_.endRequest); error != 0)
     failBeforeTheConsole(kNoHandlersLine, error);
 
   // The checks in their fixed order; the first that fails ends the run with
@@ -195,13 +195,20 @@ void Runtime::programStart() {
 }
 
 void Runtime::honourBreak() {
-  if (!state_.breakRequest.exchange(false)) return;
+  // Looked at before every key: plain loads while nothing is requested.
+  if (!state_.endRequest.load() && !state_.breakRequest.load()) return;
+  const bool endRequested = state_.endRequest.exchange(false);
+  const bool breakRequested = state_.breakRequest.exchange(false);
   // A program whose flags clear bit 14 takes the break key as an ordinary
   // key: the request the watcher recorded is dropped here, never honoured.
-  if ((identity_.flags & kFlagBreakHonoured) == 0) return;
+  // The system's request to end is honoured whatever the flags.
+  const bool breakHonoured = breakRequested && (identity_.flags & kFlagBreakHonoured) != 0;
+  if (!endRequested && !breakHonoured) return;
   platform_.keyboard().discardTypeAhead();
   programEnd();
 }
+
+void Runtime::endOfInput() { programEnd(); }
 
 void Runtime::raiseError(std::uint16_t error, std::uint32_t position) { errorReport(error, position); }
 

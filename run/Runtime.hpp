@@ -60,6 +60,7 @@ class Runtime final : public ConsoleHooks {
 
   // ConsoleHooks
   void honourBreak() override;
+  [[noreturn]] void endOfInput() override;
   [[noreturn]] void raiseError(std::uint16_t error, std::uint32_t position) override;
   void raiseNumericError(std::uint16_t error) override;
   void statementEndCheck(std::uint32_t position) override;

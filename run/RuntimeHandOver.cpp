@@ -22,6 +22,8 @@ void Runtime::handOver(Text moduleName, std::uint32_t position) {
   // From here a break made stays pending until the module has its handlers
   // in, so none is lost between reading the request and the exec.
   platform_.holdBreakSignals();
+  // The system's request to end does not cross: it ends the front-end here.
+  if (state_.endRequest.load()) programEnd();
   state_.handOverStart = true;
   InheritedState handed;
   handed.run = state_.values();

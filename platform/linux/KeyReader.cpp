@@ -6,24 +6,20 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 
 namespace herd {
 
-std::optional<Key> KeyReader::waitKey() {
-  showDisplay_();
+KeyWait KeyReader::waitKey() {
   for (;;) {
-    queueDecodedKeys();
-    if (!queued_.empty()) {
-      const Key key = queued_.front();
-      queued_.pop_front();
-      return key;
-    }
-    if (terminal_.gone()) {
-      terminal_.markGone();
-      return std::nullopt;
-    }
+    Key key;
+    if (nextKey(key)) return pressed(key);
+    if (terminal_.gone()) return kInputEnded;
+    // The wait may block from here: the screen is brought up to date now,
+    // once for all the keys read together, not once per key.
+    showDisplay_();
+    // A wake that came before this wait, or while the screen was written.
+    if (signals_.takeWakes()) return kWoken;
     std::array<pollfd, 2> fds{{{terminal_.inputFd(), POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}}};
     const nfds_t count = signals_.wakeFd() >= 0 ? 2 : 1;
     const int timeout = decoder_.waitingForMore() ? KeyDecoder::kEscapeTimeoutMs : -1;
@@ -32,10 +28,9 @@ std::optional<Key> KeyReader::waitKey() {
     // after it) has run its handler by the time poll returns, though poll
     // may report only the terminal: the wake is looked at first, so no key
     // typed after the break key is ever delivered before it.
-    if (signals_.takeWakes()) return std::nullopt;
+    if (signals_.takeWakes()) return kWoken;
     if (ready < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      terminal_.markGone();
+      if (errno != EINTR && errno != EAGAIN) terminal_.markGone();
       continue;
     }
     if (ready == 0) {
@@ -43,12 +38,14 @@ std::optional<Key> KeyReader::waitKey() {
       continue;
     }
     if (fds[0].revents != 0) readInput();
-    if (signals_.takeWakes()) return std::nullopt;
+    if (signals_.takeWakes()) return kWoken;
   }
 }
 
 void KeyReader::discardTypeAhead() {
   if (terminal_.isTerminal()) ::tcflush(terminal_.inputFd(), TCIFLUSH);
+  // Answers to the query already decoded are the query's, not type-ahead.
+  queueDecodedKeys();
   decoder_.discard();
   queued_.clear();
 }
@@ -66,6 +63,27 @@ void KeyReader::readInput() {
   terminal_.markGone();
 }
 
+bool KeyReader::nextKey(Key& key) {
+  if (!queued_.empty()) {
+    key = queued_.front();
+    queued_.pop_front();
+    return true;
+  }
+  // Nothing queued: the decoder's keys come after every queued one, so they
+  // are taken straight from it.
+  bool found = false;
+  while (!found && decoder_.hasEvent()) {
+    const InputEvent event = decoder_.nextEvent();
+    if (query_ && !query_->finished() && query_->take(event)) continue;
+    if (event.type == InputEvent::Type::KeyPress) {
+      key = event.key;
+      found = true;
+    }
+  }
+  decoder_.setCursorReportExpected(query_ && query_->reportExpected());
+  return found;
+}
+
 void KeyReader::queueDecodedKeys() {
   while (decoder_.hasEvent()) {
     const InputEvent event = decoder_.nextEvent();
@@ -75,12 +93,7 @@ void KeyReader::queueDecodedKeys() {
   decoder_.setCursorReportExpected(query_ && query_->reportExpected());
 }
 
-CursorQuery::Position KeyReader::queryStartPosition(int terminalRows, bool sent) {
-  using Clock = std::chrono::steady_clock;
-  query_.emplace();
-  if (!sent) terminal_.write(CursorQuery::kQueries);
-  const auto deadline = Clock::now() + std::chrono::milliseconds(CursorQuery::kAnswerTimeoutMs);
-  decoder_.setCursorReportExpected(true);
+void KeyReader::awaitQueryAnswers(Clock::time_point deadline) {
   while (!terminal_.gone()) {
     queueDecodedKeys();
     if (query_->finished()) break;
@@ -100,13 +113,34 @@ CursorQuery::Position KeyReader::queryStartPosition(int terminalRows, bool sent)
       readInput();
     }
   }
+}
+
+CursorQuery::Position KeyReader::queryStartPosition(int terminalRows, bool sent) {
+  query_.emplace();
+  querySentAt_ = Clock::now();
+  if (!sent) terminal_.write(CursorQuery::kQueries);
+  decoder_.setCursorReportExpected(true);
+  awaitQueryAnswers(querySentAt_ + std::chrono::milliseconds(CursorQuery::kAnswerTimeoutMs));
   // A query whose wait is over stays outstanding: its late answers are
   // still taken, never delivered as keys.
   return query_->position(terminalRows);
 }
 
+void KeyReader::takeLateQueryAnswers() {
+  if (!query_ || query_->finished() || !terminal_.isTerminal()) return;
+  // What was drawn is on the screen while the answers are waited for.
+  showDisplay_();
+  awaitQueryAnswers(querySentAt_ + std::chrono::milliseconds(kLateAnswerTimeoutMs));
+}
+
 void KeyReader::adoptKeys(const KeyboardState& keys) {
   queued_.insert(queued_.end(), keys.keys.begin(), keys.keys.end());
+  // The query first: an unfinished sequence may be the start of its answer.
+  if (keys.queryAnswersDue != 0) {
+    query_ = CursorQuery::resumed(keys.queryAnswersDue);
+    querySentAt_ = Clock::time_point(std::chrono::milliseconds(keys.querySentAtMs));
+    decoder_.setCursorReportExpected(query_->reportExpected());
+  }
   for (char c : keys.partialSequence) decoder_.feed(static_cast<std::uint8_t>(c));
   queueDecodedKeys();
 }
@@ -116,6 +150,11 @@ KeyboardState KeyReader::takeKeys() {
   KeyboardState state;
   state.keys.assign(queued_.begin(), queued_.end());
   state.partialSequence = decoder_.partialBytes();
+  if (query_ && !query_->finished()) {
+    state.queryAnswersDue = query_->answersDue();
+    state.querySentAtMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(querySentAt_.time_since_epoch()).count();
+  }
   queued_.clear();
   decoder_.discard();
   return state;

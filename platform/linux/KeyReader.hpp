@@ -2,6 +2,7 @@
 // The keyboard: bytes read from the terminal with read(2) (never stdio,
 // whose buffer would swallow type-ahead a module must see), turned into
 // keys by the KeyDecoder, and kept in order until the prompt takes them.
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -17,15 +18,23 @@ namespace herd {
 
 class KeyReader final : public Keyboard {
  public:
-  // `showDisplay` is called before every wait: what the console holds is on
-  // the screen while the program waits.
-  KeyReader(Terminal& terminal, Signals& signals, std::function<void()> showDisplay)
-      : terminal_(terminal), signals_(signals), showDisplay_(std::move(showDisplay)) {}
+  // How long after the start-up queries were sent an end still waits for
+  // their answers, so that none is left for the shell. A link slow enough to
+  // miss the start-up wait (300 ms each way) still answers well within it;
+  // only a terminal that never answers makes a short run end this late.
+  static constexpr int kLateAnswerTimeoutMs = 1500;
 
-  // Keyboard. A wake (a break signal, a resize) returns nullopt; so does a
-  // terminal that is gone, after setting the break request, so the run
-  // ends through the break road instead of waiting for ever.
-  std::optional<Key> waitKey() override;
+  // `showDisplay` is called before every wait that may block: what the
+  // console holds is on the screen while the program waits. Typed
+  // characters arrive in `charset`.
+  KeyReader(Terminal& terminal, Signals& signals, std::function<void()> showDisplay,
+            InputCharset charset = InputCharset::Utf8)
+      : terminal_(terminal), signals_(signals), showDisplay_(std::move(showDisplay)), decoder_(charset) {}
+
+  // Keyboard. A wake (a break or end signal, a resize) is Woken; a terminal
+  // that is gone (end of input, a hang-up, a failed write) is Ended, once
+  // the keys read before it are used.
+  KeyWait waitKey() override;
   void discardTypeAhead() override;
 
   // Sends the cursor queries (unless `sent`: written already, ahead of the
@@ -34,24 +43,37 @@ class KeyReader final : public Keyboard {
   CursorQuery::Position queryStartPosition(int terminalRows, bool sent = false);
   // The modes the start-up query found so far (answers may come late).
   FoundModes foundModes() const { return query_ ? query_->foundModes() : FoundModes{}; }
+  // At the end of a run: shows the display, then reads and drops what the
+  // terminal sends until the answers still due to the start-up query are
+  // in, at most until kLateAnswerTimeoutMs after the query was sent.
+  void takeLateQueryAnswers();
 
   // The keys a front-end had read and not used, queued before anything read
-  // from now on; an unfinished sequence goes on with the next bytes.
+  // from now on; an unfinished sequence goes on with the next bytes, and a
+  // query still outstanding goes on too.
   void adoptKeys(const KeyboardState& keys);
-  // The keys queued and the unfinished sequence, taken: for a hand-over.
-  // Bytes not yet read stay in the terminal's input queue, which the module
-  // reads after these: the order of the keys is kept without reading them.
+  // The keys queued, the unfinished sequence and the outstanding query,
+  // taken: for a hand-over. Bytes not yet read stay in the terminal's input
+  // queue, which the module reads after these: the order of the keys is kept
+  // without reading them.
   KeyboardState takeKeys();
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   // One read of what the terminal holds; marks the terminal gone on end of
   // input or a hang-up.
   void readInput();
+  // The first key queued, or else the decoder's next, into `key`; false
+  // when neither holds one.
+  bool nextKey(Key& key);
   // Moves the decoder's keys to the queue. The answers to the start-up
   // query are taken by it while it is outstanding, also after its wait is
   // over (a terminal over a slow link answers late); other answers are
   // dropped.
   void queueDecodedKeys();
+  // Reads until the query is finished or `deadline` has come.
+  void awaitQueryAnswers(Clock::time_point deadline);
 
   Terminal& terminal_;
   Signals& signals_;
@@ -60,6 +82,7 @@ class KeyReader final : public Keyboard {
   std::deque<Key> queued_;
   // The start-up query; outstanding until both its answers are in.
   std::optional<CursorQuery> query_;
+  Clock::time_point querySentAt_{};
 };
 
 }  // namespace herd

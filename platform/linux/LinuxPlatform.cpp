@@ -61,10 +61,11 @@ struct LinuxPlatform::Impl {
   ProcessServices process;
   Signals signals;
   Terminal terminal;
-  DisplayWriter writer{terminal, glyphSetForLocale()};
+  const LocaleCharset charset = charsetForLocale();
+  DisplayWriter writer{terminal, charset.glyphs};
   // The plain text stream, instead of the writer, on a dumb terminal and
   // with no terminal at all.
-  PlainTextWriter plainWriter{terminal, glyphSetForLocale()};
+  PlainTextWriter plainWriter{terminal, charset.glyphs};
   bool plain = false;
   ChosenDisplay display{writer, plainWriter, plain};
   // The fatal-signal road's bytes as last armed.
@@ -72,7 +73,7 @@ struct LinuxPlatform::Impl {
   // The writer's end row those bytes were made from; nullopt: made before
   // the writer knew its console, or not known.
   std::optional<int> armedEndRow;
-  KeyReader keys{terminal, signals, [this] { flush(); }};
+  KeyReader keys{terminal, signals, [this] { flush(); }, charset.input};
   Guardian guardian;
   LaunchState launch;
   // The modes the console runs in, once the terminal is taken.
@@ -208,9 +209,8 @@ void LinuxPlatform::writeStandardOutput(Text text) { impl_->process.writeStandar
 
 void LinuxPlatform::writeStandardError(std::string_view text) { impl_->process.writeStandardError(text); }
 
-int LinuxPlatform::installHandlers(std::atomic<bool>& breakRequest) {
-  impl_->terminal.setBreakRequest(&breakRequest);
-  return impl_->signals.install(breakRequest);
+int LinuxPlatform::installHandlers(std::atomic<bool>& breakRequest, std::atomic<bool>& endRequest) {
+  return impl_->signals.install(breakRequest, endRequest);
 }
 
 void LinuxPlatform::removeHandlers() { impl_->signals.remove(); }
@@ -312,6 +312,9 @@ void LinuxPlatform::closeScreen() {
   Impl& p = *impl_;
   if (!p.screenOpen) return;
   p.applyResize();
+  // Still in raw mode, so an answer that comes meanwhile is not echoed; the
+  // modes it reports are given back like those that came in time.
+  p.keys.takeLateQueryAnswers();
   p.takeFoundModes();
   if (p.plain)
     p.plainWriter.finish();

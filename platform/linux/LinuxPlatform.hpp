@@ -20,7 +20,7 @@ class LinuxPlatform final : public Platform {
   std::span<const char* const> environment() override;
   void writeStandardOutput(Text text) override;
   void writeStandardError(std::string_view text) override;
-  int installHandlers(std::atomic<bool>& breakRequest) override;
+  int installHandlers(std::atomic<bool>& breakRequest, std::atomic<bool>& endRequest) override;
   void removeHandlers() override;
   void holdBreakSignals() override;
   void releaseBreakSignals() override;

@@ -6,10 +6,11 @@
 
 namespace herd {
 
-GlyphSet glyphSetForLocale() {
+LocaleCharset charsetForLocale() {
   std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return glyphSetForCodeset(codeset != nullptr ? codeset : "");
+  const char* found = nl_langinfo(CODESET);
+  const char* codeset = found != nullptr ? found : "";
+  return LocaleCharset{glyphSetForCodeset(codeset), inputCharsetForCodeset(codeset)};
 }
 
 }  // namespace herd

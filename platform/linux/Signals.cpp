@@ -19,8 +19,12 @@ constexpr std::array<int, 13> kOtherEndingSignals{
 
 // Reached from the handlers, so plain globals of lock-free types.
 std::atomic<std::atomic<bool>*> breakTarget{nullptr};
+std::atomic<std::atomic<bool>*> endTarget{nullptr};
 std::atomic<bool> resizePending{false};
 std::atomic<bool> takenAgainPending{false};
+// Set by every handler before it writes the self-pipe: the key wait looks
+// at it instead of reading an empty pipe after every key.
+std::atomic<bool> wakePending{false};
 std::atomic<int> wakeWrite{-1};
 std::array<struct sigaction, kBreakSignals.size()> previousBreakActions{};
 struct sigaction previousResizeAction {};
@@ -30,6 +34,7 @@ static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
 
 void wake() {
+  wakePending.store(true);
   const int fd = wakeWrite.load();
   // A full pipe already holds a wake; nothing more to say then.
   if (fd >= 0) {
@@ -37,9 +42,11 @@ void wake() {
   }
 }
 
-void onBreakSignal(int) {
+bool isEndSignal(int signal) { return signal == SIGTERM || signal == SIGHUP; }
+
+void onBreakSignal(int signal) {
   const int savedErrno = errno;
-  if (std::atomic<bool>* target = breakTarget.load()) target->store(true);
+  if (std::atomic<bool>* target = (isEndSignal(signal) ? endTarget : breakTarget).load()) target->store(true);
   wake();
   errno = savedErrno;
 }
@@ -102,7 +109,7 @@ Signals::~Signals() {
 
 // sigaction fails only for a number that is no signal, or one that cannot be
 // caught (EINVAL); the lists above hold none, so its result is not looked at.
-int Signals::install(std::atomic<bool>& breakRequest) {
+int Signals::install(std::atomic<bool>& breakRequest, std::atomic<bool>& endRequest) {
   if (installed_) remove();
   if (wakeRead_ < 0) {
     int fds[2];
@@ -111,6 +118,7 @@ int Signals::install(std::atomic<bool>& breakRequest) {
     wakeWrite.store(fds[1]);
   }
   breakTarget.store(&breakRequest);
+  endTarget.store(&endRequest);
 
   const struct sigaction onBreak = actionFor(onBreakSignal);
   for (std::size_t i = 0; i < kBreakSignals.size(); ++i)
@@ -146,15 +154,18 @@ void Signals::remove() {
   ::sigaction(SIGWINCH, &previousResizeAction, nullptr);
   ::sigaction(SIGPIPE, &previousPipeAction, nullptr);
   breakTarget.store(nullptr);
+  endTarget.store(nullptr);
   installed_ = false;
 }
 
 bool Signals::takeWakes() {
-  if (wakeRead_ < 0) return false;
-  bool woken = false;
+  // The flag is cleared before the pipe is emptied: a handler that runs in
+  // between sets it again, so its wake is never lost, and a byte in the
+  // pipe always has the flag set beside it.
+  if (!wakePending.exchange(false)) return false;
   char sink[64];
-  while (::read(wakeRead_, sink, sizeof sink) > 0) woken = true;
-  return woken;
+  while (wakeRead_ >= 0 && ::read(wakeRead_, sink, sizeof sink) > 0) continue;
+  return true;
 }
 
 bool Signals::takeResize() { return resizePending.exchange(false); }

@@ -1,8 +1,9 @@
 #pragma once
 // Every signal the program meets, by the road it takes, held here once:
-//   the break signals   SIGQUIT (the tty's Ctrl+\), and SIGINT, SIGTERM and
-//                       SIGHUP sent from outside: the handler stores true
-//                       into the break request
+//   the break signals   SIGQUIT (the tty's Ctrl+\) and SIGINT: the handler
+//                       stores true into the break request; SIGTERM and
+//                       SIGHUP, the system's requests to end, into the end
+//                       request
 //   SIGWINCH            the terminal changed size: the repaint flag
 //   SIGPIPE             caught and left without effect: a write to a pipe
 //                       nobody reads fails with EPIPE, which ends the run
@@ -27,7 +28,8 @@ inline constexpr std::array<int, 4> kBreakSignals{SIGQUIT, SIGINT, SIGTERM, SIGH
 // fault that is not sent runs its instruction again when the handler returns.
 inline constexpr std::array<int, 4> kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
-// The break signals as a set, to block and unblock them together.
+// The break signals as a set, to block and unblock them together (a
+// hand-over holds them back).
 sigset_t breakSignalSet();
 // The ending signals: the faults, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ,
 // SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and
@@ -50,7 +52,7 @@ class Signals {
   // made across the exec is delivered now, with the handlers in place.
   // Returns 0, or the errno value of the pipe that could not be made
   // (nothing is installed then).
-  int install(std::atomic<bool>& breakRequest);
+  int install(std::atomic<bool>& breakRequest, std::atomic<bool>& endRequest);
   // Puts back the actions found before install.
   void remove();
   // Blocks the break signals (a break made meanwhile stays pending, also
@@ -60,8 +62,8 @@ class Signals {
 
   // The read end of the self-pipe, readable after a wake; -1 before install.
   int wakeFd() const { return wakeRead_; }
-  // Empties the self-pipe; true when it held a wake, that is when a
-  // handler ran since the last call.
+  // True when a handler ran since the last call; empties the self-pipe
+  // then. Without a wake it makes no system call.
   bool takeWakes();
   // True once per SIGWINCH (or run of them) since the last call.
   bool takeResize();

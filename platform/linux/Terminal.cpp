@@ -81,7 +81,6 @@ void Terminal::markGone() {
   // still goes out.
   if (inputFd_ == outputFd_) outputGone_ = true;
   gone_ = true;
-  if (breakRequest_ != nullptr) breakRequest_->store(true);
 }
 
 void Terminal::addUndo(std::function<void()> step) { undo_.push_back(std::move(step)); }

@@ -5,7 +5,6 @@
 // and the list of steps that undo what the console changed, run in reverse.
 #include <termios.h>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -44,14 +43,12 @@ class Terminal final : public TerminalOutput {
 
   // Writes every byte, going on after a partial write or EINTR. When the
   // terminal is gone (EIO after a hang-up, EPIPE from a standard output
-  // nobody reads) the break request is set and all further output is
-  // dropped.
+  // nobody reads) all further output is dropped, and the next key wait ends
+  // the run.
   void write(std::string_view bytes) override;
   // The terminal hung up or stopped taking output or giving input.
   void markGone();
   bool gone() const { return gone_; }
-  // Raised when the terminal is gone, so the run ends through the break road.
-  void setBreakRequest(std::atomic<bool>* breakRequest) { breakRequest_ = breakRequest; }
 
   // Adds a step that undoes a change just made; close runs them
   // last first.
@@ -60,7 +57,7 @@ class Terminal final : public TerminalOutput {
   void close();
 
  private:
-  // A write failed: the break request is set and all further output dropped.
+  // A write failed: all further output is dropped.
   void markOutputGone();
 
   int inputFd_ = -1;
@@ -69,7 +66,6 @@ class Terminal final : public TerminalOutput {
   bool ownsFd_ = false;
   bool gone_ = false;
   bool outputGone_ = false;
-  std::atomic<bool>* breakRequest_ = nullptr;
   std::vector<std::function<void()>> undo_;
 };
 

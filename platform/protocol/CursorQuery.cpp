@@ -37,6 +37,18 @@ bool CursorQuery::take(const InputEvent& event) {
   return false;
 }
 
+std::uint8_t CursorQuery::answersDue() const {
+  if (finished()) return 0;
+  return static_cast<std::uint8_t>((reported_ ? 0 : kReportDue) | kAttributesDue);
+}
+
+CursorQuery CursorQuery::resumed(std::uint8_t answersDue) {
+  CursorQuery query;
+  query.reported_ = (answersDue & kReportDue) == 0;
+  query.attributesSeen_ = (answersDue & kAttributesDue) == 0;
+  return query;
+}
+
 CursorQuery::Position CursorQuery::position(int terminalRows) const {
   if (reported_) return reportedPosition_;
   const int lastRow = terminalRows > 0 ? std::min(terminalRows, kRows) : kRows;

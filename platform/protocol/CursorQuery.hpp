@@ -8,6 +8,7 @@
 // on, so that the end gives them back as they were; a terminal that does
 // not answer them leaves them not known. This is the pure part: it is told
 // the decoder's events and says what they mean.
+#include <cstdint>
 #include <string_view>
 
 #include "platform/protocol/KeyDecoder.hpp"
@@ -30,6 +31,14 @@ class CursorQuery {
   // A position report still counts: only while the query is outstanding
   // (Shift+F3 sends the same bytes).
   bool reportExpected() const { return !reported_ && !attributesSeen_; }
+
+  // The answers still to come, as bits: what a hand-over carries, so that
+  // the module goes on with the query its front-end sent.
+  static constexpr std::uint8_t kReportDue = 1;
+  static constexpr std::uint8_t kAttributesDue = 2;
+  std::uint8_t answersDue() const;
+  // The query a front-end sent, with `answersDue` still to come.
+  static CursorQuery resumed(std::uint8_t answersDue);
 
   struct Position {
     int row;

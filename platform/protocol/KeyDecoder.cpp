@@ -37,6 +37,11 @@
 //                                    byte no character starts with, and a
 //                                    character cut short (by a byte that
 //                                    cannot continue it, or by the timeout)
+//   128-255 under IBM437             the code-page-437 character of that byte
+//   128-255 under ISO-8859-1 or -15  the code-page-437 code whose glyph the
+//                                    character is, or a key without a
+//                                    character; never dropped
+//   ESC, then 128-255 under them     a key without a character (Alt)
 //
 // While a cursor report is expected, ESC [ row ; column R is the report;
 // ESC [ ? ... c is always the answer to the device-attributes query, and
@@ -85,7 +90,41 @@ std::optional<int> shiftThreeModifier(std::string_view parameters) {
 
 bool isLeftArrowModifier(std::optional<int> modifier) { return modifier == 1 || modifier == 2; }
 
+// The characters of ISO-8859-15 that are not ISO-8859-1's, by byte.
+char32_t latin9Character(std::uint8_t byte) {
+  switch (byte) {
+    case 0xa4: return U'\u20ac';
+    case 0xa6: return U'\u0160';
+    case 0xa8: return U'\u0161';
+    case 0xb4: return U'\u017d';
+    case 0xb8: return U'\u017e';
+    case 0xbc: return U'\u0152';
+    case 0xbd: return U'\u0153';
+    case 0xbe: return U'\u0178';
+    default: return byte;
+  }
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+    if (x != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+InputCharset inputCharsetForCodeset(std::string_view codeset) {
+  for (std::string_view name : {"IBM437", "CP437", "437"})
+    if (sameName(codeset, name)) return InputCharset::Cp437;
+  for (std::string_view name : {"ISO-8859-1", "ISO8859-1", "LATIN1"})
+    if (sameName(codeset, name)) return InputCharset::Latin1;
+  for (std::string_view name : {"ISO-8859-15", "ISO8859-15", "LATIN-9"})
+    if (sameName(codeset, name)) return InputCharset::Latin9;
+  return InputCharset::Utf8;
+}
 
 void KeyDecoder::feed(std::uint8_t byte) {
   switch (stage_) {
@@ -118,12 +157,6 @@ void KeyDecoder::timeout() {
   }
 }
 
-InputEvent KeyDecoder::nextEvent() {
-  InputEvent event = events_.front();
-  events_.pop_front();
-  return event;
-}
-
 void KeyDecoder::discard() {
   events_.clear();
   reset();
@@ -139,6 +172,8 @@ void KeyDecoder::feedGround(std::uint8_t byte) {
     emitKey(kBackspaceKey);
   } else if (byte < 0x80) {
     emitKey(characterKey(byte));
+  } else if (charset_ != InputCharset::Utf8) {
+    feedSingleByteCharacter(byte);
   } else if (startUtf8(byte)) {
     utf8AfterEscape_ = false;
     partial_.assign(1, static_cast<char>(byte));
@@ -157,7 +192,7 @@ void KeyDecoder::feedEscape(std::uint8_t byte) {
     emitKey(kEscapeKey);
     reset();
     feedGround(byte);
-  } else if (byte >= 0x80 && startUtf8(byte)) {
+  } else if (byte >= 0x80 && charset_ == InputCharset::Utf8 && startUtf8(byte)) {
     utf8AfterEscape_ = true;
     partial_.push_back(static_cast<char>(byte));
     stage_ = Stage::Utf8Character;
@@ -256,6 +291,17 @@ void KeyDecoder::feedUtf8(std::uint8_t byte) {
   reset();
 }
 
+void KeyDecoder::feedSingleByteCharacter(std::uint8_t byte) {
+  if (charset_ == InputCharset::Cp437) {
+    emitKey(characterKey(byte));
+    return;
+  }
+  // ISO-8859-1 bytes are their own Unicode characters.
+  const char32_t character = charset_ == InputCharset::Latin9 ? latin9Character(byte) : byte;
+  const std::optional<std::uint8_t> code = cp437FromUnicode(character);
+  emitKey(code ? characterKey(*code) : kKeyWithoutCharacter);
+}
+
 void KeyDecoder::finishSequence() {
   std::string_view sequence = partial_;
   const char finalByte = sequence.back();
@@ -303,9 +349,9 @@ void KeyDecoder::abandonSequence() {
 }
 
 void KeyDecoder::emitKey(Key key) {
-  InputEvent event;
-  event.key = key;
-  events_.push_back(event);
+  // Made in its place (a key press is the default event): one put together
+  // aside and copied in would be read back through memory, once per key.
+  events_.emplace_back().key = key;
 }
 
 void KeyDecoder::reset() {

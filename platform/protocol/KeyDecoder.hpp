@@ -5,10 +5,24 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "console/Key.hpp"
 
 namespace herd {
+
+// The character set typed characters arrive in: the locale's. UTF-8 is
+// also taken for every character set not named here (ASCII among them).
+enum class InputCharset : std::uint8_t {
+  Utf8,
+  Cp437,   // IBM437: every byte is its own code-page-437 character
+  Latin1,  // ISO-8859-1
+  Latin9,  // ISO-8859-15
+};
+
+// The input character set of a locale's character set name
+// (nl_langinfo(CODESET)), matched without regard to case.
+InputCharset inputCharsetForCodeset(std::string_view codeset);
 
 // What the decoder makes of the bytes: a key, or one of the terminal's
 // answers to the start-up queries.
@@ -33,6 +47,8 @@ class KeyDecoder {
   // gives to the start-up queries (device-attribute lists run to about 40).
   static constexpr std::size_t kMaxSequenceLength = 64;
 
+  explicit KeyDecoder(InputCharset charset = InputCharset::Utf8) : charset_(charset) {}
+
   void feed(std::uint8_t byte);
   // No byte came for kEscapeTimeoutMs while waitingForMore(): a lone ESC
   // becomes the Esc key; any other unfinished sequence becomes a key
@@ -46,7 +62,13 @@ class KeyDecoder {
   void setCursorReportExpected(bool expected) { cursorReportExpected_ = expected; }
 
   bool hasEvent() const { return !events_.empty(); }
-  InputEvent nextEvent();  // precondition: hasEvent()
+  // Precondition: hasEvent(). Inline: it is taken once per key, and a call
+  // would return the event packed through memory.
+  InputEvent nextEvent() {
+    const InputEvent event = events_.front();
+    events_.pop_front();
+    return event;
+  }
 
   // Forgets every byte and event held (the break discards type-ahead).
   void discard();
@@ -82,6 +104,10 @@ class KeyDecoder {
   void emitKey(Key key);
   void reset();
 
+  // A character typed in a character set of one byte per character.
+  void feedSingleByteCharacter(std::uint8_t byte);
+
+  InputCharset charset_;
   std::string partial_;
   std::deque<InputEvent> events_;
   bool cursorReportExpected_ = false;

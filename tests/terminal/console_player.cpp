@@ -14,6 +14,7 @@
 //   console_player pages-slow [PAGES]  pages written and shown one by one, then a prompt
 //   console_player handover NAME       one prompt, then the hand-over to NAME
 //   console_player abort               three lines, the cursor home, then SIGABRT
+//   console_player key-codes           the code of every key typed before Enter, as the prompt receives it
 #include <poll.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/Keyboard.hpp"
 #include "console/Text.hpp"
 #include "platform/linux/LinuxPlatform.hpp"
 #include "run/Runtime.hpp"
@@ -192,6 +194,22 @@ void playPagesSlow(Scene& scene) {
   scene.promptAndShowReply(0);
 }
 
+void playKeyCodes(Scene& scene) {
+  scene.writeLine("type now");
+  std::string codes = "codes:";
+  for (;;) {
+    const KeyWait wait = scene.platform.keyboard().waitKey();
+    if (wait.outcome == KeyWait::Outcome::Ended) break;
+    if (wait.outcome == KeyWait::Outcome::Woken) {
+      scene.runtime.honourBreak();
+      continue;
+    }
+    if (wait.key.kind == KeyKind::Enter) break;
+    codes += " " + std::to_string(wait.key.code);
+  }
+  scene.writeLine(codes);
+}
+
 void playHandOver(Scene& scene) {
   scene.promptAndShowReply(0);
   scene.console().endLine();
@@ -225,6 +243,7 @@ constexpr std::array kScenarios{
     Scenario{"pages-slow", playPagesSlow},
     Scenario{"handover", playHandOver},
     Scenario{"abort", playAbort},
+    Scenario{"key-codes", playKeyCodes},
 };
 
 }  // namespace

@@ -229,7 +229,9 @@ std::vector<Road> roads() {
       {.name = "ForeignModule", .where = Where::Terminal, .provoke = foreignModule, .status = Status::ExitCode0},
       {.name = "StopAndContinue", .where = Where::Terminal, .provoke = stopAndContinue, .status = Status::ExitCode0},
       {.name = "FewDescriptorsForTheTerminal", .where = Where::Terminal, .provoke = fewDescriptorsForTheTerminal,
-       .status = Status::ExitCode0, .shown = "herd: cannot take the terminal: Too many open files"},
+       .status = Status::ExitCode0, .shown = "herd: cannot take the terminal: Too many open files",
+       .notUnderSanitizers = "the sanitizers' check of the first call on the terminal needs a pipe, which this limit "
+                             "leaves no room for once the self-pipe is made"},
       {.name = "FewDescriptorsForTheSelfPipe", .where = Where::Terminal, .provoke = fewDescriptorsForTheSelfPipe,
        .status = Status::ExitCode0, .shown = "herd: cannot install the signal handlers: Too many open files",
        .notUnderSanitizers = "the sanitizers' own memory checks need a pipe, which this limit leaves no room for"},

@@ -71,9 +71,12 @@ class RecordingDisplay final : public Display {
 
 class FakePlatform final : public Platform, public Keyboard {
  public:
-  // One scripted input: a key, or a break request raised at that point.
+  // One scripted input: a key, a break request or the system's end request
+  // raised at that point, or the end of input (the terminal gone).
   struct Input {
-    std::optional<Key> key;  // nullopt: a break request
+    enum class Kind : std::uint8_t { Key, Break, EndRequest, EndOfInput };
+    Kind kind = Kind::Key;
+    Key key{};
   };
 
   // --- what a test sets
@@ -93,11 +96,13 @@ class FakePlatform final : public Platform, public Keyboard {
   // screen as the user sees it while the program waits.
   std::function<void(const TextConsole&)> onWait;
 
-  void typeKey(Key key) { inputs.push_back({key}); }
+  void typeKey(Key key) { inputs.push_back({Input::Kind::Key, key}); }
   void typeText(std::string_view text) {
     for (char c : text) typeKey(characterKey(static_cast<std::uint8_t>(c)));
   }
-  void typeBreak() { inputs.push_back({std::nullopt}); }
+  void typeBreak() { inputs.push_back({Input::Kind::Break}); }
+  void sendEndRequest() { inputs.push_back({Input::Kind::EndRequest}); }
+  void endInput() { inputs.push_back({Input::Kind::EndOfInput}); }
 
   // --- what a test reads
   std::string standardOutput;
@@ -129,9 +134,10 @@ class FakePlatform final : public Platform, public Keyboard {
   }
   void writeStandardOutput(Text text) override { standardOutput.append(text); }
   void writeStandardError(std::string_view text) override { standardError.append(text); }
-  int installHandlers(std::atomic<bool>& breakRequest) override {
+  int installHandlers(std::atomic<bool>& breakRequest, std::atomic<bool>& endRequest) override {
     if (handlersError != 0) return handlersError;
     breakRequest_ = &breakRequest;
+    endRequest_ = &endRequest;
     // A break signal held back across an exec arrives once handlers are in.
     if (breakPendingAtInstall) breakRequest.store(true);
     handlersInstalled = true;
@@ -165,7 +171,7 @@ class FakePlatform final : public Platform, public Keyboard {
   KeyboardState takeKeyboardState() override {
     KeyboardState s = pendingKeys;
     for (const auto& in : inputs)
-      if (in.key) s.keys.push_back(*in.key);
+      if (in.kind == Input::Kind::Key) s.keys.push_back(in.key);
     inputs.clear();
     return s;
   }
@@ -195,18 +201,24 @@ class FakePlatform final : public Platform, public Keyboard {
   void giveBackRefusedTerminal() override { refusedTerminalGivenBack = true; }
 
   // Keyboard
-  std::optional<Key> waitKey() override {
+  KeyWait waitKey() override {
     flush();
     ++waits;
     if (onWait && console) onWait(*console);
     if (inputs.empty()) throw KeyboardDry();
-    Input in = inputs.front();
-    inputs.pop_front();
-    if (!in.key) {
-      if (breakRequest_) breakRequest_->store(true);
-      return std::nullopt;
+    const Input in = inputs.front();
+    switch (in.kind) {
+      case Input::Kind::Key: break;
+      case Input::Kind::Break:
+        if (breakRequest_) breakRequest_->store(true);
+        break;
+      case Input::Kind::EndRequest:
+        if (endRequest_) endRequest_->store(true);
+        break;
+      case Input::Kind::EndOfInput: return kInputEnded;  // it stays: no key will ever come
     }
-    return in.key;
+    inputs.pop_front();
+    return in.kind == Input::Kind::Key ? pressed(in.key) : kWoken;
   }
   void discardTypeAhead() override {
     typeAheadDiscarded = true;
@@ -216,6 +228,7 @@ class FakePlatform final : public Platform, public Keyboard {
  private:
   std::vector<const char*> pointers_;
   std::atomic<bool>* breakRequest_ = nullptr;
+  std::atomic<bool>* endRequest_ = nullptr;
 };
 
 }  // namespace herd::testing

@@ -24,6 +24,7 @@ using testing::RecordingDisplay;
 
 // Thrown where the run would have ended.
 struct BreakHonoured {};
+struct InputEnded {};
 struct ErrorReported {
   std::uint16_t error;
   std::uint32_t position;
@@ -42,6 +43,7 @@ class RecordingHooks final : public ConsoleHooks {
       throw BreakHonoured{};
     }
   }
+  [[noreturn]] void endOfInput() override { throw InputEnded{}; }
   [[noreturn]] void raiseError(std::uint16_t error, std::uint32_t position) override {
     throw ErrorReported{error, position};
   }
@@ -55,6 +57,7 @@ class RecordingHooks final : public ConsoleHooks {
   }
 
   std::atomic<bool> breakRequest{false};
+  std::atomic<bool> endRequest{false};
   std::uint16_t pendingNumericError = 0;
   std::vector<std::string> calls;
   int breakLooks = 0;
@@ -71,7 +74,7 @@ std::string repeat(char c, std::size_t n) { return std::string(n, c); }
 class PromptFixture : public ::testing::Test {
  protected:
   PromptFixture() {
-    keyboard.installHandlers(hooks.breakRequest);
+    keyboard.installHandlers(hooks.breakRequest, hooks.endRequest);
     console.open(80, 3, 1, AdapterSettings{});
   }
 
@@ -339,6 +342,16 @@ TEST_F(PromptFixture, ABreakPendingBeforeTheFirstLookEndsTheRunBeforeAnyKeyIsRea
   EXPECT_TRUE(keyboard.typeAheadDiscarded);
 }
 
+TEST_F(PromptFixture, TheEndOfInputEndsTheRunOnceTheKeysReadBeforeItAreEchoed) {
+  type(keysOf("12"));
+  keyboard.endInput();
+  EXPECT_THROW(prompt.run("Key ENTER", kPositions), InputEnded);
+  EXPECT_EQ(rowText(3), "Key ENTER12");
+  EXPECT_EQ(keyboard.waits, 3) << "the end is asked for once, not waited on again";
+  EXPECT_FALSE(keyboard.typeAheadDiscarded);
+  EXPECT_TRUE(hooks.calls.empty()) << "no conversion";
+}
+
 // --- keys decoded from terminal bytes, as the platform delivers them.
 
 // A keyboard fed with terminal bytes through the real decoder. Each step is
@@ -356,12 +369,12 @@ class DecodingKeyboard final : public Keyboard {
   void wake() { steps_.push_back({{}, Step::Kind::Wake}); }
   bool exhausted() const { return steps_.empty() && !decoder_.hasEvent(); }
 
-  std::optional<Key> waitKey() override {
+  KeyWait waitKey() override {
     ++waits;
     for (;;) {
       while (decoder_.hasEvent()) {
         InputEvent event = decoder_.nextEvent();
-        if (event.type == InputEvent::Type::KeyPress) return event.key;
+        if (event.type == InputEvent::Type::KeyPress) return pressed(event.key);
       }
       if (steps_.empty()) throw KeyboardDry();
       Step step = std::move(steps_.front());
@@ -371,7 +384,7 @@ class DecodingKeyboard final : public Keyboard {
           for (char c : step.bytes) decoder_.feed(static_cast<std::uint8_t>(c));
           break;
         case Step::Kind::Pause: decoder_.timeout(); break;
-        case Step::Kind::Wake: return std::nullopt;
+        case Step::Kind::Wake: return kWoken;
       }
     }
   }

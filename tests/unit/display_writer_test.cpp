@@ -32,6 +32,7 @@ class RecordingOutput final : public TerminalOutput {
 class QuietHooks final : public ConsoleHooks {
  public:
   void honourBreak() override {}
+  [[noreturn]] void endOfInput() override { throw std::logic_error("input ended"); }
   [[noreturn]] void raiseError(std::uint16_t, std::uint32_t) override { throw std::logic_error("error raised"); }
   void raiseNumericError(std::uint16_t) override {}
   void statementEndCheck(std::uint32_t) override {}

@@ -38,6 +38,8 @@ InheritedState fullState() {
   s.launchTerminalState = {0, 255, 17, 42};
   s.keys.keys = {characterKey('A'), kEnterKey, kBackspaceKey, kLeftArrowKey, kEscapeKey, characterKey(0)};
   s.keys.partialSequence = "\x1b[1;";
+  s.keys.queryAnswersDue = 2;
+  s.keys.querySentAtMs = 0x123456789;
   s.parts.data = {7, 0, 7};
   s.parts.constants = {'K', 'E', 'Y'};
   return s;
@@ -122,6 +124,8 @@ std::vector<FieldCase> fieldCases() {
       {"constants filling the text space", [](auto& s) { s.parts.constants.assign(kTextSpace, 'c'); }, true},
       {"constants beyond the text space", [](auto& s) { s.parts.constants.assign(kTextSpace + 1, 'c'); }, false},
       {"a partial sequence no decoder keeps", [](auto& s) { s.keys.partialSequence.assign(4097, '['); }, false},
+      {"both query answers due", [](auto& s) { s.keys.queryAnswersDue = 3; }, true},
+      {"a query answer no query asks for", [](auto& s) { s.keys.queryAnswersDue = 4; }, false},
       {"a launch state no terminal has", [](auto& s) { s.launchTerminalState.assign(64 * 1024 + 1, 1); }, false},
       {"everything empty", [](auto& s) { s.keys = {}; s.parts = {}; s.launchTerminalState = {}; }, true},
   };

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace herd {
@@ -53,6 +54,7 @@ struct DecodeCase {
   // The bytes still held at the end (an unfinished sequence).
   std::string_view heldAfter = {};
   bool cursorReportExpected = false;
+  InputCharset charset = InputCharset::Utf8;
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
@@ -80,7 +82,7 @@ class KeyDecoderTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(KeyDecoderTest, TurnsBytesIntoEvents) {
   const DecodeCase& c = GetParam();
-  KeyDecoder decoder;
+  KeyDecoder decoder(c.charset);
   decoder.setCursorReportExpected(c.cursorReportExpected);
   EXPECT_EQ(decode(decoder, c.steps), c.events);
   EXPECT_EQ(decoder.partialBytes(), c.heldAfter);
@@ -193,6 +195,42 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"cut_short_by_a_sequence", {{"\xc3\x1b[D"}}, {kLeft}},
         DecodeCase{"cut_short_by_a_new_character", {{"\xc3\xc3\xa9"}}, {chr(130)}},
         DecodeCase{"unfinished_then_pause_is_dropped", {{"\xe2\x96"}, kPause, {"a"}}, {chr('a')}}));
+
+// A locale of one byte per character: every byte from 128 up is one key.
+constexpr InputCharset kIbm437 = InputCharset::Cp437;
+constexpr InputCharset kLatin1 = InputCharset::Latin1;
+constexpr InputCharset kLatin9 = InputCharset::Latin9;
+
+INSTANTIATE_TEST_SUITE_P(
+    SingleByteCharsets, KeyDecoderTest,
+    ::testing::Values(
+        DecodeCase{"ibm437_bytes_are_their_own_characters", {{"\x82\xb2\x80\xff" "a"}},
+                   {chr(0x82), chr(0xb2), chr(0x80), chr(0xff), chr('a')}, {}, false, kIbm437},
+        DecodeCase{"ibm437_a_utf8_form_is_two_characters", {{"\xc3\xa9"}}, {chr(0xc3), chr(0xa9)}, {}, false, kIbm437},
+        DecodeCase{"ibm437_alt_with_a_high_byte", {{"\x1b\x82" "a"}}, {kNoChar, chr('a')}, {}, false, kIbm437},
+        DecodeCase{"ibm437_control_and_editing_bytes_as_ever", {{"\x03\r\x7f\x1b[D"}},
+                   {chr(3), kEnter, kBack, kLeft}, {}, false, kIbm437},
+        DecodeCase{"latin1_accented_letters", {{"\xe9\xf1\xc7\xe9"}}, {chr(130), chr(164), chr(128), chr(130)}, {},
+                   false, kLatin1},
+        DecodeCase{"latin1_signs", {{"\xbd\xb5\xa0\xa3"}}, {chr(0xab), chr(0xe6), chr(0xff), chr(0x9c)}, {}, false,
+                   kLatin1},
+        DecodeCase{"latin1_characters_without_a_code", {{"\xa4\xc3\x85" "a"}}, {kNoChar, kNoChar, kNoChar, chr('a')},
+                   {}, false, kLatin1},
+        DecodeCase{"latin1_alt_with_a_high_byte", {{"\x1b\xe9"}}, {kNoChar}, {}, false, kLatin1},
+        DecodeCase{"latin9_differs_where_it_replaced_characters", {{"\xbd\xa4\xe9"}}, {kNoChar, kNoChar, chr(130)},
+                   {}, false, kLatin9}));
+
+TEST(InputCharset, FollowsTheLocalesCharacterSetName) {
+  const std::vector<std::pair<std::string_view, InputCharset>> names{
+      {"UTF-8", InputCharset::Utf8},          {"utf8", InputCharset::Utf8},
+      {"ANSI_X3.4-1968", InputCharset::Utf8}, {"", InputCharset::Utf8},
+      {"IBM437", InputCharset::Cp437},        {"cp437", InputCharset::Cp437},
+      {"437", InputCharset::Cp437},           {"ISO-8859-1", InputCharset::Latin1},
+      {"iso8859-1", InputCharset::Latin1},    {"ISO-8859-15", InputCharset::Latin9},
+      {"ISO-8859-2", InputCharset::Utf8},
+  };
+  for (const auto& [name, charset] : names) EXPECT_EQ(inputCharsetForCodeset(name), charset) << name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     TerminalAnswers, KeyDecoderTest,

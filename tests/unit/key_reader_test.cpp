@@ -1,8 +1,9 @@
 // The key reader and the signal watchers on real descriptors: standard
 // input replaced by a pipe stands for a terminal, as it does when the
 // programs run without one. Keys come in order, a lone ESC becomes Esc, a
-// signal wakes the wait, and the end of input ends the run through the
-// break road instead of leaving a wait that returns at once for ever.
+// signal wakes the wait, and the end of input is its own result of the
+// wait, at every wait, so a program that does not honour the break still
+// ends instead of spinning.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -27,8 +28,7 @@ class KeyReaderTest : public ::testing::Test {
     ::close(fds[0]);
     typing_ = fds[1];
     terminal.open(false);
-    terminal.setBreakRequest(&breakRequest);
-    signals.install(breakRequest);
+    signals.install(breakRequest, endRequest);
   }
   void TearDown() override {
     signals.remove();
@@ -43,6 +43,7 @@ class KeyReaderTest : public ::testing::Test {
   }
 
   std::atomic<bool> breakRequest{false};
+  std::atomic<bool> endRequest{false};
   Terminal terminal;
   Signals signals;
   int shows = 0;
@@ -55,11 +56,14 @@ class KeyReaderTest : public ::testing::Test {
 
 TEST_F(KeyReaderTest, KeysComeInTheOrderTyped) {
   type("a\x03\r\x7f");
-  EXPECT_EQ(reader.waitKey(), characterKey('a'));
-  EXPECT_EQ(reader.waitKey(), characterKey(3)) << "Ctrl+C is an ordinary key";
-  EXPECT_EQ(reader.waitKey(), kEnterKey);
-  EXPECT_EQ(reader.waitKey(), kBackspaceKey);
-  EXPECT_EQ(shows, 4) << "the display is shown before every wait";
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('a')));
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey(3))) << "Ctrl+C is an ordinary key";
+  EXPECT_EQ(reader.waitKey(), pressed(kEnterKey));
+  EXPECT_EQ(reader.waitKey(), pressed(kBackspaceKey));
+  EXPECT_EQ(shows, 1) << "the display is drawn once before the wait, not once per key read with it";
+  type("b");
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('b')));
+  EXPECT_EQ(shows, 2) << "the echo of the keys is drawn before the next wait";
 }
 
 TEST_F(KeyReaderTest, AnswersToTheStartUpQueryThatComeAfterItsWaitAreNoKeys) {
@@ -70,32 +74,61 @@ TEST_F(KeyReaderTest, AnswersToTheStartUpQueryThatComeAfterItsWaitAreNoKeys) {
   EXPECT_EQ(start.row, 25);
   EXPECT_EQ(start.column, 1);
   type("\x1b[5;1R\x1b[?1;2c5\r");
-  EXPECT_EQ(reader.waitKey(), characterKey('5'));
-  EXPECT_EQ(reader.waitKey(), kEnterKey);
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('5')));
+  EXPECT_EQ(reader.waitKey(), pressed(kEnterKey));
   // Once both answers are in, the same bytes are a key again (Shift+F3).
   type("\x1b[1;2R");
-  EXPECT_EQ(reader.waitKey(), characterKey(0));
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey(0)));
+}
+
+TEST_F(KeyReaderTest, TheEndTakesTheAnswersStillDueSoNoneIsLeftForTheShell) {
+  reader.queryStartPosition(25);
+  type("\x1b[5;1R\x1b[?1;2c");
+  // Returns once the answers are in: the bytes are read and dropped.
+  reader.takeLateQueryAnswers();
+  type("q");
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('q'))) << "nothing of the answers is left";
+}
+
+TEST_F(KeyReaderTest, AnOutstandingQueryCrossesAHandOverWithAnAnswerBegun) {
+  reader.queryStartPosition(25);
+  // The last reply's Enter and the first bytes of the late report come in
+  // one read, right before the hand-over.
+  type("\r\x1b[5;");
+  ASSERT_EQ(reader.waitKey(), pressed(kEnterKey));
+  const KeyboardState handed = reader.takeKeys();
+  EXPECT_EQ(handed.partialSequence, "\x1b[5;");
+  EXPECT_EQ(handed.queryAnswersDue, CursorQuery::kReportDue | CursorQuery::kAttributesDue);
+  Terminal nextTerminal;
+  nextTerminal.open(false);
+  KeyReader next{nextTerminal, signals, [] {}};
+  next.adoptKeys(handed);
+  type("1R\x1b[?1;2c7");
+  EXPECT_EQ(next.waitKey(), pressed(characterKey('7'))) << "the module took the rest of the answers as the query's";
+  type("\x1b[1;2R");
+  EXPECT_EQ(next.waitKey(), pressed(characterKey(0))) << "once answered, the query is over in the module too";
+  EXPECT_EQ(next.takeKeys().queryAnswersDue, 0);
 }
 
 TEST_F(KeyReaderTest, ALoneEscapeBecomesEscOnceNoMoreBytesCome) {
   type("\x1b");
-  EXPECT_EQ(reader.waitKey(), kEscapeKey);
+  EXPECT_EQ(reader.waitKey(), pressed(kEscapeKey));
   type("\x1b[D");
-  EXPECT_EQ(reader.waitKey(), kLeftArrowKey);
+  EXPECT_EQ(reader.waitKey(), pressed(kLeftArrowKey));
 }
 
 TEST_F(KeyReaderTest, ABreakSignalWakesTheWaitAndSetsTheRequest) {
   ::raise(SIGQUIT);
-  EXPECT_EQ(reader.waitKey(), std::nullopt);
+  EXPECT_EQ(reader.waitKey(), kWoken);
   EXPECT_TRUE(breakRequest.load());
   breakRequest = false;
   type("k");
-  EXPECT_EQ(reader.waitKey(), characterKey('k')) << "the wake was used up";
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('k'))) << "the wake was used up";
 }
 
 TEST_F(KeyReaderTest, AResizeWakesTheWaitWithoutABreak) {
   ::raise(SIGWINCH);
-  EXPECT_EQ(reader.waitKey(), std::nullopt);
+  EXPECT_EQ(reader.waitKey(), kWoken);
   EXPECT_FALSE(breakRequest.load());
   EXPECT_TRUE(signals.takeResize());
   EXPECT_FALSE(signals.takeResize());
@@ -104,34 +137,32 @@ TEST_F(KeyReaderTest, AResizeWakesTheWaitWithoutABreak) {
 TEST_F(KeyReaderTest, KeysTypedBeforeTheEndOfInputAreStillRead) {
   type("z");
   hangUp();
-  EXPECT_EQ(reader.waitKey(), characterKey('z'));
-  EXPECT_EQ(reader.waitKey(), std::nullopt);
-  EXPECT_TRUE(breakRequest.load());
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('z')));
+  EXPECT_EQ(reader.waitKey(), kInputEnded);
   EXPECT_TRUE(terminal.gone());
+  EXPECT_FALSE(breakRequest.load()) << "the end of input is no break";
 }
 
-TEST_F(KeyReaderTest, AGoneTerminalRaisesTheBreakAtEveryWait) {
+TEST_F(KeyReaderTest, AGoneTerminalEndsEveryWait) {
   hangUp();
-  EXPECT_EQ(reader.waitKey(), std::nullopt);
-  breakRequest = false;  // a program that does not honour the break asks again
-  EXPECT_EQ(reader.waitKey(), std::nullopt);
-  EXPECT_TRUE(breakRequest.load());
+  EXPECT_EQ(reader.waitKey(), kInputEnded);
+  EXPECT_EQ(reader.waitKey(), kInputEnded) << "a program that asks again is told again, without a wait";
 }
 
 TEST_F(KeyReaderTest, DiscardedTypeAheadIsNeverRead) {
   type("abc\x1b[");
-  ASSERT_EQ(reader.waitKey(), characterKey('a'));
+  ASSERT_EQ(reader.waitKey(), pressed(characterKey('a')));
   reader.discardTypeAhead();
   type("d");
-  EXPECT_EQ(reader.waitKey(), characterKey('d'));
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('d')));
 }
 
 TEST_F(KeyReaderTest, KeysAndAnUnfinishedSequenceCrossAHandOver) {
   type("xy\x1b[");
-  ASSERT_EQ(reader.waitKey(), characterKey('x'));
+  ASSERT_EQ(reader.waitKey(), pressed(characterKey('x')));
   // One read took all four bytes: 'y' waits in the queue, ESC [ in the
   // decoder.
-  ASSERT_EQ(reader.waitKey(), characterKey('y'));
+  ASSERT_EQ(reader.waitKey(), pressed(characterKey('y')));
   type("D");  // the rest of the sequence, still in the terminal's queue
   const KeyboardState handed = reader.takeKeys();
   Terminal nextTerminal;
@@ -142,7 +173,7 @@ TEST_F(KeyReaderTest, KeysAndAnUnfinishedSequenceCrossAHandOver) {
   // The module goes on where the front-end stopped: what was read first,
   // then what the terminal still holds.
   std::vector<Key> keys;
-  for (int i = 0; i < 2; ++i) keys.push_back(next.waitKey().value_or(Key{KeyKind::Character, 255}));
+  for (int i = 0; i < 2; ++i) keys.push_back(next.waitKey().key);
   EXPECT_EQ(keys, (std::vector<Key>{kLeftArrowKey, characterKey('q')}))
       << "partial sequence " << handed.partialSequence.size() << " bytes, " << handed.keys.size() << " keys";
 }
@@ -150,15 +181,21 @@ TEST_F(KeyReaderTest, KeysAndAnUnfinishedSequenceCrossAHandOver) {
 class SignalsTest : public ::testing::Test {
  protected:
   std::atomic<bool> breakRequest{false};
+  std::atomic<bool> endRequest{false};
   Signals signals;
 };
 
-TEST_F(SignalsTest, EveryBreakSignalSetsTheRequest) {
-  signals.install(breakRequest);
+TEST_F(SignalsTest, TheBreakSignalsSetTheBreakRequestTheSystemsRequestsTheEndRequest) {
+  signals.install(breakRequest, endRequest);
   for (int s : {SIGQUIT, SIGINT, SIGTERM, SIGHUP}) {
     breakRequest = false;
+    endRequest = false;
     ::raise(s);
-    EXPECT_TRUE(breakRequest.load()) << "signal " << s;
+    const bool systemRequest = s == SIGTERM || s == SIGHUP;
+    EXPECT_EQ(breakRequest.load(), !systemRequest) << "signal " << s;
+    EXPECT_EQ(endRequest.load(), systemRequest) << "signal " << s;
+    EXPECT_TRUE(signals.takeWakes()) << "signal " << s;
+    EXPECT_FALSE(signals.takeWakes()) << "the wake is used up";
   }
   signals.remove();
 }
@@ -169,7 +206,7 @@ TEST_F(SignalsTest, BreakSignalsBlockedAcrossAnExecAreDeliveredOnceInstalled) {
   sigaddset(&breaks, SIGINT);
   ASSERT_EQ(::sigprocmask(SIG_BLOCK, &breaks, nullptr), 0);
   ::raise(SIGINT);  // pending, as a break made during a hand-over is
-  signals.install(breakRequest);
+  signals.install(breakRequest, endRequest);
   EXPECT_TRUE(breakRequest.load());
   signals.remove();
 }
@@ -182,7 +219,7 @@ TEST_F(SignalsTest, RemovePutsBackTheActionsFoundBefore) {
   sigemptyset(&mine.sa_mask);
   struct sigaction before {};
   ASSERT_EQ(::sigaction(SIGTERM, &mine, &before), 0);
-  signals.install(breakRequest);
+  signals.install(breakRequest, endRequest);
   signals.remove();
   struct sigaction now {};
   ::sigaction(SIGTERM, nullptr, &now);

@@ -368,6 +368,7 @@ class BreakArmingHooks final : public ConsoleHooks {
     if (++writes_ == armBeforeWrite_) runtime_.state().breakRequest = true;
     runtime_.honourBreak();
   }
+  [[noreturn]] void endOfInput() override { runtime_.endOfInput(); }
   [[noreturn]] void raiseError(std::uint16_t error, std::uint32_t position) override {
     runtime_.raiseError(error, position);
   }

@@ -231,7 +231,9 @@ class UnreadableStatePlatform final : public Platform {
   std::span<const char* const> environment() override { return fake_.environment(); }
   void writeStandardOutput(Text text) override { fake_.writeStandardOutput(text); }
   void writeStandardError(std::string_view text) override { fake_.writeStandardError(text); }
-  int installHandlers(std::atomic<bool>& breakRequest) override { return fake_.installHandlers(breakRequest); }
+  int installHandlers(std::atomic<bool>& breakRequest, std::atomic<bool>& endRequest) override {
+    return fake_.installHandlers(breakRequest, endRequest);
+  }
   void removeHandlers() override { fake_.removeHandlers(); }
   void holdBreakSignals() override { fake_.holdBreakSignals(); }
   void releaseBreakSignals() override { fake_.releaseBreakSignals(); }

@@ -176,7 +176,7 @@ class RunningProgram : public ::testing::Test {
   // were installed with.
   void pressBreak() {
     platform.typeBreak();
-    ASSERT_EQ(platform.waitKey(), std::nullopt);
+    ASSERT_EQ(platform.waitKey(), kWoken);
   }
 
   void expectEndedCleanly(std::optional<int> exit) {
@@ -295,8 +295,8 @@ TEST_F(RunningProgram, ABreakEndsTheRunWhenATextBeginsAndWritesNothing) {
   TextConsole& console = runtime.console();
   console.writeText("first");
   platform.typeText("ahead");
-  platform.inputs.push_front({std::nullopt});
-  ASSERT_EQ(platform.waitKey(), std::nullopt);
+  platform.inputs.push_front({FakePlatform::Input::Kind::Break});
+  ASSERT_EQ(platform.waitKey(), kWoken);
   const ConsoleState before = console.state();
 
   expectEndedCleanly(exitCodeOf([&] { console.writeText("second"); }));
@@ -439,6 +439,43 @@ TEST(RunFailure, MemoryThatRunsOutBeforeTheConsoleIsOneLineOnStandardError) {
   EXPECT_EQ(platform.standardError, "herd: not enough memory to start\n");
   EXPECT_FALSE(platform.screenOpen);
 }
+
+// The system's request to end (SIGTERM, SIGHUP) and a terminal that is gone
+// are not the break key: they end the run through ProgramEnd whatever the
+// flags, at a prompt's wait as at the next text.
+struct EndCase {
+  const char* name;
+  std::uint16_t flags;
+  void (*end)(FakePlatform&);
+};
+
+class EndWhateverTheFlags : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(EndWhateverTheFlags, EndsThePromptThroughProgramEnd) {
+  const EndCase& c = GetParam();
+  ArithmeticModeGuard arithmeticMode;
+  FakePlatform platform;
+  Runtime runtime(platform, ProgramIdentity{c.flags, kCompatibilityStamp});
+  platform.geometry = {80, 3, 1};
+  runtime.startUp();
+  runtime.programStart();
+  platform.typeText("1");
+  c.end(platform);
+  platform.typeText("2\r");
+  EXPECT_EQ(exitCodeOf([&] { runtime.prompt().run("Key ENTER", PromptPositions{1, 2}); }), 0);
+  EXPECT_EQ(rowText(runtime.console(), 3).substr(0, 10), "Key ENTER1") << "nothing after the end is read";
+  EXPECT_FALSE(platform.screenOpen);
+  EXPECT_FALSE(platform.handlersInstalled);
+  EXPECT_FALSE(runtime.state().endRequest.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, EndWhateverTheFlags,
+    ::testing::Values(EndCase{"EndRequestBreakHonoured", kFrontEndFlags, [](FakePlatform& p) { p.sendEndRequest(); }},
+                      EndCase{"EndRequestBreakNotHonoured", 0, [](FakePlatform& p) { p.sendEndRequest(); }},
+                      EndCase{"InputEndedBreakHonoured", kFrontEndFlags, [](FakePlatform& p) { p.endInput(); }},
+                      EndCase{"InputEndedBreakNotHonoured", 0, [](FakePlatform& p) { p.endInput(); }}),
+    [](const ::testing::TestParamInfo<EndCase>& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace herd

@@ -32,6 +32,7 @@ class FakeHooks final : public ConsoleHooks {
       throw BreakHonoured{};
     }
   }
+  [[noreturn]] void endOfInput() override { throw std::logic_error("the console never waits for a key"); }
   [[noreturn]] void raiseError(std::uint16_t error, std::uint32_t position) override {
     throw ErrorRaised{error, position};
   }
