@@ -72,6 +72,7 @@ void giveBackIfStillTaken(int tty, const termios& launch, const termios& taken, 
 }  // namespace
 
 Guardian::~Guardian() {
+  reapMiddle(true);
   if (pipeWrite_ >= 0) ::close(pipeWrite_);
 }
 
@@ -92,10 +93,19 @@ int Guardian::start(int terminalFd, const termios& launch, const termios& taken,
     ::_exit(0);
   }
   ::close(fds[0]);
-  while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  // The middle process is reaped later (reapMiddle): waiting for it here
+  // would put its fork on the way to the first page.
+  middle_ = middle;
   pipeWrite_ = fds[1];
   return 0;
+}
+
+void Guardian::reapMiddle(bool wait) {
+  if (middle_ <= 0) return;
+  pid_t reaped = 0;
+  while ((reaped = ::waitpid(middle_, nullptr, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (reaped != 0) middle_ = -1;
 }
 
 void Guardian::adoptFromEnvironment() {
@@ -113,6 +123,8 @@ void Guardian::adoptFromEnvironment() {
 }
 
 void Guardian::handOn() {
+  // No child of this process crosses into the module.
+  reapMiddle(true);
   if (pipeWrite_ < 0) return;
   ::fcntl(pipeWrite_, F_SETFD, 0);
   ::setenv(kGuardianVariable, std::to_string(pipeWrite_).c_str(), 1);
@@ -125,6 +137,7 @@ void Guardian::keep() {
 }
 
 void Guardian::dismiss() {
+  reapMiddle(true);
   if (pipeWrite_ < 0) return;
   // A guardian that is gone already (EPIPE; SIGPIPE is caught) needs no word.
   [[maybe_unused]] const ssize_t written = ::write(pipeWrite_, &kDismissed, 1);

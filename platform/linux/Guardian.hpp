@@ -17,6 +17,7 @@
 // keeps a terminal open longer than the program does. That descriptor, not
 // /dev/tty, is how it finds the terminal again: the program may have been
 // its session's leader, whose end takes /dev/tty away from the session.
+#include <sys/types.h>
 #include <termios.h>
 
 #include <string_view>
@@ -53,9 +54,13 @@ class Guardian {
   // The clean end: the terminal is given back; the guardian exits at once
   // without touching it.
   void dismiss();
+  // Reaps the short-lived process the guardian was forked through, once it
+  // has ended (or, with `wait`, waiting for its end).
+  void reapMiddle(bool wait);
 
  private:
   int pipeWrite_ = -1;
+  pid_t middle_ = -1;
 };
 
 }  // namespace herd

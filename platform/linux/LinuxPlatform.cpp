@@ -120,6 +120,7 @@ struct LinuxPlatform::Impl {
     else
       writer.flush();
     updateEmergencyUndo();
+    guardian.reapMiddle(false);
   }
 
   // Opens the terminal and chooses the writer for it.
