@@ -254,6 +254,9 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   else
     p.writer.open(console, size, CursorQuery::kQueries);
   p.addWriterUndoSteps();
+  // The writer has hidden the cursor and turned auto-wrap off: from now on
+  // a fatal signal gives them back too, before anything is drawn.
+  p.updateEmergencyUndo();
 
   geometry.width = consoleWidthFor(size.columns);
   if (query) {
@@ -292,6 +295,9 @@ int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std
     p.writer.adopt(console, p.terminal.size());
   }
   p.addWriterUndoSteps();
+  // The writer has hidden the cursor and turned auto-wrap off: from now on
+  // a fatal signal gives them back too, before anything is drawn.
+  p.updateEmergencyUndo();
   p.updateEmergencyUndo();
   p.keys.adoptKeys(keys);
   return 0;
