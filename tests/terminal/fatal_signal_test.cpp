@@ -31,5 +31,23 @@ TEST_F(FatalSignal, EndsOnAFreshLineBelowWhatWasDrawn) {
   expectTerminalGivenBack();
 }
 
+// A signal while the program waits for the answers to its start-up queries,
+// on a terminal that answers none: the opening has hidden the cursor and
+// turned auto-wrap off, and nothing is drawn yet.
+TEST_F(FatalSignal, WhileTheQueriesAreAnsweredGivesBackTheCursorAndAutoWrap) {
+  PtyOptions options;
+  options.answers = QueryAnswers::None;
+  play({"prompt"}, options);
+  ASSERT_TRUE(term().pump([&] { return term().output().find("\x1b[6n") != std::string::npos; }))
+      << "the queries were never sent";
+  term().kill(SIGUSR1);
+  const std::optional<int> status = term().waitExit();
+  ASSERT_TRUE(status.has_value()) << "still running at the bound\n" << term().screenDump();
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGUSR1) << describeStatus(*status);
+  EXPECT_EQ(term().currentModes(), term().launchModes());
+  EXPECT_TRUE(term().cursorVisible()) << term().screenDump();
+  expectTerminalGivenBack();
+}
+
 }  // namespace
 }  // namespace herd::terminal
