@@ -12,6 +12,7 @@
 #include "console/TextConsole.hpp"
 #include "platform/protocol/DisplayWriter.hpp"
 #include "platform/protocol/Glyphs.hpp"
+#include "unit/QuietHooks.hpp"
 
 namespace herd {
 namespace {
@@ -27,15 +28,6 @@ class RecordingOutput final : public TerminalOutput {
     return all;
   }
   std::vector<std::string> writes;
-};
-
-class QuietHooks final : public ConsoleHooks {
- public:
-  void honourBreak() override {}
-  [[noreturn]] void endOfInput() override { throw std::logic_error("input ended"); }
-  [[noreturn]] void raiseError(std::uint16_t, std::uint32_t) override { throw std::logic_error("error raised"); }
-  void raiseNumericError(std::uint16_t) override {}
-  void statementEndCheck(std::uint32_t) override {}
 };
 
 // A terminal that understands only what the writer is allowed to send:

@@ -13,6 +13,7 @@
 #include "console/TextConsole.hpp"
 #include "platform/protocol/Glyphs.hpp"
 #include "platform/protocol/PlainTextWriter.hpp"
+#include "unit/QuietHooks.hpp"
 
 namespace herd {
 namespace {
@@ -21,15 +22,6 @@ class RecordingOutput final : public TerminalOutput {
  public:
   void write(std::string_view bytes) override { written += bytes; }
   std::string written;
-};
-
-class QuietHooks final : public ConsoleHooks {
- public:
-  void honourBreak() override {}
-  [[noreturn]] void endOfInput() override { throw std::logic_error("input ended"); }
-  [[noreturn]] void raiseError(std::uint16_t, std::uint32_t) override { throw std::logic_error("error raised"); }
-  void raiseNumericError(std::uint16_t) override {}
-  void statementEndCheck(std::uint32_t) override {}
 };
 
 struct StreamCase {
