@@ -120,7 +120,10 @@ struct LinuxPlatform::Impl {
     else
       writer.flush();
     updateEmergencyUndo();
-    guardian.reapMiddle(false);
+    // After the first screen is out; the process the guardian was forked
+    // through has ended by then, so this waits for nothing and no later
+    // flush makes the call.
+    guardian.reapMiddle(true);
   }
 
   // Opens the terminal and chooses the writer for it.
