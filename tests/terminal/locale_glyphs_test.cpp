@@ -59,7 +59,7 @@ TEST_P(LocaleGlyphs, PageOneShowsTheBlocksOfItsCharacterSet) {
   PtyOptions options;
   options.locale = c.locale;
   if (c.charmap != nullptr) {
-    if (!makeLocale(c)) GTEST_SKIP() << "localedef cannot make " << c.locale << " here (the locales package)";
+    ASSERT_TRUE(makeLocale(c)) << "localedef cannot make " << c.locale << " here (make test installs the locales package)";
     options.environment.push_back("LOCPATH=" + locales_->path().string());
   }
   launch(kHerdan, {}, options);

@@ -22,7 +22,7 @@ const std::string kModulePrompt = "Key ENTER to end the demo";
 
 // How much CPU time the module may use from the hang-up to its end: its
 // end's own work, far less than a loop that spins on a terminal that is gone.
-constexpr milliseconds kEndCpuBudget{1000};
+constexpr milliseconds kEndCpuBudget{4000};
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 

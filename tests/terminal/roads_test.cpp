@@ -149,7 +149,8 @@ std::optional<int> stopAndContinue(Roads& t, const Road&) {
   PtyHarness& term = t.term();
   term.kill(SIGTSTP);
   EXPECT_TRUE(term.pump([&] { return processState(term.pid()) == 'T'; })) << "the program never stopped";
-  term.pump([] { return false; }, std::chrono::milliseconds(50));
+  // The terminal is given back before the stop; its last bytes are read.
+  term.pump([&] { return term.cursorVisible() && term.currentModes() == term.launchModes(); });
   EXPECT_EQ(term.currentModes(), term.launchModes()) << "stopped with the terminal not given back";
   EXPECT_TRUE(term.cursorVisible()) << "stopped with the cursor hidden";
   // What the shell shows meanwhile; it also shows auto-wrap back on.

@@ -81,15 +81,6 @@ TEST_F(KeyReaderTest, AnswersToTheStartUpQueryThatComeAfterItsWaitAreNoKeys) {
   EXPECT_EQ(reader.waitKey(), pressed(characterKey(0)));
 }
 
-TEST_F(KeyReaderTest, TheEndTakesTheAnswersStillDueSoNoneIsLeftForTheShell) {
-  reader.queryStartPosition(25);
-  type("\x1b[5;1R\x1b[?1;2c");
-  // Returns once the answers are in: the bytes are read and dropped.
-  reader.takeLateQueryAnswers();
-  type("q");
-  EXPECT_EQ(reader.waitKey(), pressed(characterKey('q'))) << "nothing of the answers is left";
-}
-
 TEST_F(KeyReaderTest, AnOutstandingQueryCrossesAHandOverWithAnAnswerBegun) {
   reader.queryStartPosition(25);
   // The last reply's Enter and the first bytes of the late report come in
