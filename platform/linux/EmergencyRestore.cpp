@@ -109,7 +109,14 @@ void onContinue(int) {
 void install(int signal, const struct sigaction& action) {
   // sigaction fails only for a number that is no signal (EINVAL); every
   // number here is one that can be caught.
-  hadPrevious[signal] = ::sigaction(signal, &action, &previousActions[static_cast<std::size_t>(signal)]) == 0;
+  struct sigaction& previous = previousActions[static_cast<std::size_t>(signal)];
+  hadPrevious[signal] = ::sigaction(signal, &action, &previous) == 0;
+  // A signal ignored at launch (nohup, trap '') ends nothing: it stays
+  // ignored, and the terminal is not given back for it.
+  if (hadPrevious[signal] && previous.sa_handler == SIG_IGN) {
+    ::sigaction(signal, &previous, nullptr);
+    hadPrevious[signal] = false;
+  }
 }
 
 }  // namespace

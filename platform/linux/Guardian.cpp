@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "platform/linux/ModuleExec.hpp"
 
 namespace herd {
 namespace {
@@ -80,17 +82,28 @@ int Guardian::start(int terminalFd, const termios& launch, const termios& taken,
   if (pipeWrite_ >= 0) return 0;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+  // No handler of the program's runs in the new processes before watch()
+  // has put the default actions back: an ending signal there would give the
+  // terminal back under the running program.
+  sigset_t all;
+  sigset_t was;
+  sigfillset(&all);
+  ::sigprocmask(SIG_SETMASK, &all, &was);
   const pid_t middle = ::fork();
-  if (middle < 0) {
-    const int error = errno;
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return error;
-  }
   if (middle == 0) {
     ::close(fds[1]);
-    if (::fork() == 0) watch(fds[0], terminalFd, launch, taken, undo);
-    ::_exit(0);
+    const pid_t guardian = ::fork();
+    if (guardian == 0) watch(fds[0], terminalFd, launch, taken, undo);
+    // The exit status tells reapMiddle whether a guardian stands behind
+    // the pipe.
+    ::_exit(guardian > 0 ? 0 : 1);
+  }
+  const int forkError = middle < 0 ? errno : 0;
+  ::sigprocmask(SIG_SETMASK, &was, nullptr);
+  if (middle < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return forkError;
   }
   ::close(fds[0]);
   // The middle process is reaped later (reapMiddle): waiting for it here
@@ -103,21 +116,34 @@ int Guardian::start(int terminalFd, const termios& launch, const termios& taken,
 void Guardian::reapMiddle(bool wait) {
   if (middle_ <= 0) return;
   pid_t reaped = 0;
-  while ((reaped = ::waitpid(middle_, nullptr, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+  int status = 0;
+  while ((reaped = ::waitpid(middle_, &status, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
   }
-  if (reaped != 0) middle_ = -1;
+  if (reaped == 0) return;
+  const pid_t middle = middle_;
+  middle_ = -1;
+  // The guardian's own fork failed: nobody watches the pipe. (A middle
+  // process reaped by the system, SIGCHLD being ignored, tells nothing.)
+  if (reaped == middle && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    ::close(pipeWrite_);
+    pipeWrite_ = -1;
+  }
 }
 
 void Guardian::adoptFromEnvironment() {
   const char* named = std::getenv(kGuardianVariable);
   if (named == nullptr) return;
-  const std::string value = named;
+  const std::optional<int> number = stateDescriptorNumber(named);
   ::unsetenv(kGuardianVariable);
-  if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos) return;
-  const int fd = std::stoi(value);
+  if (!number) return;
+  const int fd = *number;
   struct stat st {};
-  // Only a pipe is the guardian's; anything else is left as found.
-  if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  // Only the write end of a pipe, beyond the standard descriptors, is the
+  // guardian's; anything else is left as found.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (fd <= STDERR_FILENO || flags < 0 || (flags & O_ACCMODE) != O_WRONLY || ::fstat(fd, &st) != 0 ||
+      !S_ISFIFO(st.st_mode))
+    return;
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   pipeWrite_ = fd;
 }

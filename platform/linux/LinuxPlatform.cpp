@@ -301,15 +301,19 @@ int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std
   // The writer has hidden the cursor and turned auto-wrap off: from now on
   // a fatal signal gives them back too, before anything is drawn.
   p.updateEmergencyUndo();
-  p.updateEmergencyUndo();
   p.keys.adoptKeys(keys);
   return 0;
 }
 
 void LinuxPlatform::giveBackRefusedTerminal() {
   Terminal terminal;
-  terminal.open(true);
-  if (const std::optional<termios> now = terminal.currentModes()) terminal.setModes(cookedModesFrom(*now));
+  // Nothing more can be done for a terminal that cannot be opened.
+  if (terminal.open(true) != 0) return;
+  if (const std::optional<termios> now = terminal.currentModes()) {
+    // The front-end left the cursor hidden and auto-wrap off, too.
+    terminal.write(dumbTerminal() ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(FoundModes{}));
+    terminal.setModes(cookedModesFrom(*now));
+  }
 }
 
 Display& LinuxPlatform::display() { return impl_->display; }

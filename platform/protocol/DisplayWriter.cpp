@@ -114,11 +114,6 @@ void DisplayWriter::resize(TerminalSize size) {
   pendingScrolls_ = 0;
 }
 
-void DisplayWriter::repaint() {
-  repaintPending_ = true;
-  pendingScrolls_ = 0;
-  flush();
-}
 
 int DisplayWriter::visibleRows() const { return size_.rows > 0 ? std::min(size_.rows, kRows) : kRows; }
 

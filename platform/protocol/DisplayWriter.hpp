@@ -33,14 +33,11 @@ class DisplayWriter final : public Display {
   // Takes over a terminal that already shows `console` in the console's
   // modes (a hand-over): nothing is sent, the shadow is the console's cells.
   void adopt(const TextConsole& console, TerminalSize size);
-  // The terminal changed size: the next flush draws every cell again, as
-  // repaint does.
+  // The terminal changed size, or was taken again after a stop, so its
+  // cells may have been kept, lost or reflowed: the next flush draws every
+  // cell again (auto-wrap off, the terminal cleared, then only the cells
+  // that are not blank, and the cursor as the console says).
   void resize(TerminalSize size);
-  // Draws every cell again at once, on a terminal whose cells may have been
-  // kept, lost or reflowed (after a resize, or taken again after a stop):
-  // auto-wrap off, the terminal cleared, then only the cells that are not
-  // blank, and the cursor as the console says.
-  void repaint();
   // The modes the terminal had when the console opened: the end gives them
   // back.
   void setFoundModes(const FoundModes& found) { found_ = found; }

@@ -147,10 +147,12 @@ std::optional<int> foreignModule(Roads& t, const Road&) {
 std::optional<int> stopAndContinue(Roads& t, const Road&) {
   t.playToThePrompt();
   PtyHarness& term = t.term();
+  const std::size_t before = term.output().size();
   term.kill(SIGTSTP);
   EXPECT_TRUE(term.pump([&] { return processState(term.pid()) == 'T'; })) << "the program never stopped";
-  // The terminal is given back before the stop; its last bytes are read.
-  term.pump([&] { return term.cursorVisible() && term.currentModes() == term.launchModes(); });
+  // The terminal is given back before the stop: its last bytes (auto-wrap on
+  // is among them) are read before anything is looked at.
+  term.pump([&] { return term.output().find("\x1b[?7h", before) != std::string::npos; });
   EXPECT_EQ(term.currentModes(), term.launchModes()) << "stopped with the terminal not given back";
   EXPECT_TRUE(term.cursorVisible()) << "stopped with the cursor hidden";
   // What the shell shows meanwhile; it also shows auto-wrap back on.
