@@ -82,13 +82,6 @@ int Guardian::start(int terminalFd, const termios& launch, const termios& taken,
   if (pipeWrite_ >= 0) return 0;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
-  // No handler of the program's runs in the new processes before watch()
-  // has put the default actions back: an ending signal there would give the
-  // terminal back under the running program.
-  sigset_t all;
-  sigset_t was;
-  sigfillset(&all);
-  ::sigprocmask(SIG_SETMASK, &all, &was);
   const pid_t middle = ::fork();
   if (middle == 0) {
     ::close(fds[1]);
@@ -98,12 +91,11 @@ int Guardian::start(int terminalFd, const termios& launch, const termios& taken,
     // the pipe.
     ::_exit(guardian > 0 ? 0 : 1);
   }
-  const int forkError = middle < 0 ? errno : 0;
-  ::sigprocmask(SIG_SETMASK, &was, nullptr);
   if (middle < 0) {
+    const int error = errno;
     ::close(fds[0]);
     ::close(fds[1]);
-    return forkError;
+    return error;
   }
   ::close(fds[0]);
   // The middle process is reaped later (reapMiddle): waiting for it here
