@@ -176,9 +176,10 @@ std::vector<std::uint8_t> readPart(StateReader& r, std::size_t cap) {
   return {b.begin(), b.end()};
 }
 
-// Everything up to the parts' bytes.
-std::vector<std::uint8_t> encodeHead(const InheritedState& state, std::uint64_t dataLength,
-                                     std::uint64_t constantsLength) {
+}  // namespace
+
+std::vector<std::uint8_t> encodeInheritedStateHead(const InheritedState& state, std::uint64_t dataLength,
+                                                   std::uint64_t constantsLength) {
   StateWriter w;
   w.bytes(kMagic);
   w.u16(kLayoutVersion);
@@ -211,15 +212,10 @@ std::vector<std::uint8_t> encodeHead(const InheritedState& state, std::uint64_t 
   return w.take();
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> encodeInheritedStateHead(const InheritedState& state, std::uint64_t dataLength,
-                                                   std::uint64_t constantsLength) {
-  return encodeHead(state, dataLength, constantsLength);
-}
 
 std::vector<std::uint8_t> encodeInheritedState(const InheritedState& state) {
-  std::vector<std::uint8_t> bytes = encodeHead(state, state.parts.data.size(), state.parts.constants.size());
+  std::vector<std::uint8_t> bytes =
+      encodeInheritedStateHead(state, state.parts.data.size(), state.parts.constants.size());
   bytes.insert(bytes.end(), state.parts.data.begin(), state.parts.data.end());
   bytes.insert(bytes.end(), state.parts.constants.begin(), state.parts.constants.end());
   return bytes;

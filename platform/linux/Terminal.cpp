@@ -1,11 +1,12 @@
 #include "platform/linux/Terminal.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/linux/FileDescriptor.hpp"
 
 namespace herd {
 
@@ -17,7 +18,6 @@ int Terminal::open(bool useTerminal) {
   termios probe{};
   if (fd >= 0 && ::tcgetattr(fd, &probe) == 0) {
     inputFd_ = outputFd_ = fd;
-    ownsFd_ = true;
     isTerminal_ = true;
     return 0;
   }
@@ -26,7 +26,6 @@ int Terminal::open(bool useTerminal) {
   // through standard input and output, without raw mode.
   inputFd_ = STDIN_FILENO;
   outputFd_ = STDOUT_FILENO;
-  ownsFd_ = false;
   isTerminal_ = false;
   return 0;
 }
@@ -51,23 +50,9 @@ TerminalSize Terminal::size() const {
 }
 
 void Terminal::write(std::string_view bytes) {
-  while (!bytes.empty() && !outputGone_) {
-    const ssize_t n = ::write(outputFd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A standard output left non-blocking by another program: wait until
-      // it takes bytes again.
-      pollfd p{outputFd_, POLLOUT, 0};
-      if (::poll(&p, 1, -1) < 0 && errno != EINTR) markOutputGone();
-    } else {
-      // EIO after a hang-up, EPIPE from a pipe nobody reads (SIGPIPE is
-      // caught, not fatal), or any other failure: nothing more can be shown.
-      markOutputGone();
-    }
-  }
+  // EIO after a hang-up, EPIPE from a pipe nobody reads (SIGPIPE is caught,
+  // not fatal), or any other failure: nothing more can be shown.
+  if (!outputGone_ && !bytes.empty() && writeAll(outputFd_, bytes) != 0) markOutputGone();
 }
 
 void Terminal::markOutputGone() {
@@ -88,9 +73,9 @@ void Terminal::addUndo(std::function<void()> step) { undo_.push_back(std::move(s
 void Terminal::close() {
   for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) (*step)();
   undo_.clear();
-  if (ownsFd_ && inputFd_ >= 0) ::close(inputFd_);
+  // Only the terminal opened here is closed; standard input and output stay.
+  if (isTerminal_ && inputFd_ >= 0) ::close(inputFd_);
   inputFd_ = outputFd_ = -1;
-  ownsFd_ = false;
   isTerminal_ = false;
 }
 

@@ -63,7 +63,6 @@ class Terminal final : public TerminalOutput {
   int inputFd_ = -1;
   int outputFd_ = -1;
   bool isTerminal_ = false;
-  bool ownsFd_ = false;
   bool gone_ = false;
   bool outputGone_ = false;
   std::vector<std::function<void()>> undo_;
