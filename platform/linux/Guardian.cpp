@@ -1,14 +1,19 @@
 #include "platform/linux/Guardian.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -39,36 +44,150 @@ void giveBackIfStillTaken(int tty, const termios& launch, const termios& taken, 
   }
 }
 
-[[noreturn]] void watch(int pipeRead, int terminalFd, const termios& launch, const termios& taken,
-                        std::string_view undo) {
-  // Out of the program's job: the terminal's keys and a kill of the job do
-  // not reach it. SIGTTOU is ignored so that a guardian in the background
-  // may still set the modes.
-  ::setpgid(0, 0);
-  for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
-  ::signal(SIGTTOU, SIG_IGN);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+// Descriptors of the guardian: the pipe's read end and the terminal.
+constexpr int kPipe = STDERR_FILENO + 1;
+constexpr int kTerminal = STDERR_FILENO + 2;
+// The middle process and the guardian each run on a stack of their own.
+constexpr std::size_t kStackBytes = 16 * 1024;
+
+// The guardian and the process it is started through share the program's
+// memory, as a vfork child does, and run with every signal blocked, so no
+// handler of the program's runs in them. Where the kernel is called
+// directly, the middle process runs alongside the program: the C library's
+// calls would write errno, which is the program's own. Elsewhere the
+// program waits until the middle process has ended.
+#if defined(__x86_64__)
+constexpr bool kMiddleAlongside = true;
+
+long kernelCall(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
+  long result = 0;
+  register long r10 __asm__("r10") = d;
+  __asm__ volatile("syscall"
+                   : "=a"(result)
+                   : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10)
+                   : "rcx", "r11", "memory");
+  return result;
+}
+
+// A process in this memory that runs fn(arg) on `stackTop` and ends with
+// its result. Returns its process ID, or minus the errno value.
+extern "C" long herd_guardian_clone(unsigned long flags, char* stackTop, int (*fn)(void*), void* arg);
+__asm__(R"(
+    .text
+    .globl herd_guardian_clone
+    .hidden herd_guardian_clone
+    .type herd_guardian_clone, @function
+herd_guardian_clone:
+    endbr64
+    andq $-16, %rsi
+    subq $16, %rsi
+    movq %rdx, 0(%rsi)
+    movq %rcx, 8(%rsi)
+    xorl %edx, %edx
+    xorl %r10d, %r10d
+    xorl %r8d, %r8d
+    movl $56, %eax
+    syscall
+    testq %rax, %rax
+    jnz 1f
+    xorl %ebp, %ebp
+    popq %rax
+    popq %rdi
+    call *%rax
+    movl %eax, %edi
+    movl $60, %eax
+    syscall
+    hlt
+1:
+    ret
+    .size herd_guardian_clone, .-herd_guardian_clone
+)");
+
+long startProcess(unsigned long flags, char* stackTop, int (*fn)(void*), void* arg) {
+  return herd_guardian_clone(flags, stackTop, fn, arg);
+}
+long closeFd(int fd) { return kernelCall(SYS_close, fd); }
+long dupFd(int fd) { return kernelCall(SYS_dup, fd); }
+long dupFdTo(int fd, int to) { return kernelCall(SYS_dup2, fd, to); }
+long closeFrom(int fd) { return kernelCall(SYS_close_range, fd, ~0U, 0); }
+long openNull() { return kernelCall(SYS_openat, AT_FDCWD, reinterpret_cast<long>("/dev/null"), O_RDWR); }
+long newProcessGroup() { return kernelCall(SYS_setpgid, 0, 0); }
+long readByte(int fd, char* byte) { return kernelCall(SYS_read, fd, reinterpret_cast<long>(byte), 1); }
+#else
+constexpr bool kMiddleAlongside = false;
+
+long result(long r) { return r < 0 ? -errno : r; }
+long startProcess(unsigned long flags, char* stackTop, int (*fn)(void*), void* arg) {
+  return result(::clone(fn, stackTop, static_cast<int>(flags), arg));
+}
+long closeFd(int fd) { return result(::close(fd)); }
+long dupFd(int fd) { return result(::dup(fd)); }
+long dupFdTo(int fd, int to) { return result(::dup2(fd, to)); }
+long closeFrom(int fd) { return result(::close_range(fd, ~0U, 0)); }
+long openNull() { return result(::open("/dev/null", O_RDWR)); }
+long newProcessGroup() { return result(::setpgid(0, 0)); }
+long readByte(int fd, char* byte) { return result(::read(fd, byte, 1)); }
+#endif
+
+}  // namespace
+
+// What the guardian holds, written before it starts into memory of its own
+// that the program's process never writes again; the undo bytes follow it.
+struct GuardianWatch {
+  int pipeRead;
+  int pipeWrite;
+  int terminalFd;
+  termios launch;
+  termios taken;
+  std::size_t undoSize;
+  char* middleStack;
+  char* guardianStack;
+  std::size_t mapped;
+  // Set by the middle process before it ends: the guardian's process ID,
+  // or minus the errno value of its start.
+  long guardian;
+  std::string_view undo() const { return {reinterpret_cast<const char*>(this + 1), undoSize}; }
+};
+
+namespace {
+
+// The guardian touches nothing of the program's memory but its own stack
+// and its watch until the read has returned: by then the pipe's write end is
+// closed, so the program's process is gone or runs a module in memory of
+// its own, or it was a clean end's dismissal. Only then may the C library
+// be called. Its signals stay blocked: it ends with the program, and the
+// kernel lets a process that blocks SIGTTOU set the modes from the
+// background.
+int guard(void* arg) {
+  const GuardianWatch& watch = *static_cast<const GuardianWatch*>(arg);
+  char said = 0;
+  long n = 0;
+  while ((n = readByte(kPipe, &said)) == -EINTR) {
+  }
+  if (n == 0) giveBackIfStillTaken(kTerminal, watch.launch, watch.taken, watch.undo());
+  return 0;
+}
+
+// The middle process makes the guardian's process state, starts the
+// guardian and ends, so the system adopts the guardian: it is never a
+// child of the program and never stays a zombie.
+int startGuardian(void* arg) {
+  GuardianWatch& watch = *static_cast<GuardianWatch*>(arg);
+  // Out of the program's job: a kill of the job does not reach it.
+  newProcessGroup();
   // Nothing else of the program's is kept open: not its standard
   // descriptors, not its self-pipe, not the pipe's write end. The two kept
   // move to 3 and 4 (dup2 of a descriptor onto itself leaves it).
-  constexpr int kPipe = STDERR_FILENO + 1;
-  constexpr int kTerminal = STDERR_FILENO + 2;
-  const int terminal = terminalFd == kPipe ? ::dup(terminalFd) : terminalFd;
-  ::dup2(pipeRead, kPipe);
-  ::dup2(terminal, kTerminal);
-  ::close_range(kTerminal + 1, ~0U, 0);
-  const int null = ::open("/dev/null", O_RDWR);
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::dup2(null, fd);
-  if (null > kTerminal) ::close(null);
-
-  char said = 0;
-  ssize_t n = 0;
-  while ((n = ::read(kPipe, &said, 1)) < 0 && errno == EINTR) {
-  }
-  if (n == 0) giveBackIfStillTaken(kTerminal, launch, taken, undo);
-  ::_exit(0);
+  closeFd(watch.pipeWrite);
+  const long terminal = watch.terminalFd == kPipe ? dupFd(watch.terminalFd) : watch.terminalFd;
+  dupFdTo(watch.pipeRead, kPipe);
+  dupFdTo(static_cast<int>(terminal), kTerminal);
+  closeFrom(kTerminal + 1);
+  const long null = openNull();
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) dupFdTo(static_cast<int>(null), fd);
+  if (null > kTerminal) closeFd(static_cast<int>(null));
+  watch.guardian = startProcess(CLONE_VM | SIGCHLD, watch.guardianStack + kStackBytes, guard, &watch);
+  return 0;
 }
 
 }  // namespace
@@ -78,47 +197,64 @@ Guardian::~Guardian() {
   if (pipeWrite_ >= 0) ::close(pipeWrite_);
 }
 
+// The guardian is started without a copy of the program's memory: a fork,
+// and the copy-on-write faults the program takes after it, would cost the
+// first page a tenth of its time.
 int Guardian::start(int terminalFd, const termios& launch, const termios& taken, std::string_view undo) {
   if (pipeWrite_ >= 0) return 0;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t head = (sizeof(GuardianWatch) + undo.size() + page - 1) / page * page;
+  const std::size_t size = head + 2 * kStackBytes;
+  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (memory == MAP_FAILED) return errno;
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
-  const pid_t middle = ::fork();
-  if (middle == 0) {
-    ::close(fds[1]);
-    const pid_t guardian = ::fork();
-    if (guardian == 0) watch(fds[0], terminalFd, launch, taken, undo);
-    // The exit status tells reapMiddle whether a guardian stands behind
-    // the pipe.
-    ::_exit(guardian > 0 ? 0 : 1);
-  }
-  if (middle < 0) {
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
     const int error = errno;
-    ::close(fds[0]);
-    ::close(fds[1]);
+    ::munmap(memory, size);
     return error;
   }
+  char* const base = static_cast<char*>(memory);
+  watch_ = new (memory) GuardianWatch{fds[0], fds[1], terminalFd, launch, taken, undo.size(), base + head,
+                                      base + head + kStackBytes, size, -EAGAIN};
+  std::copy(undo.begin(), undo.end(), reinterpret_cast<char*>(watch_ + 1));
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  ::sigprocmask(SIG_SETMASK, &all, &before);
+  const long middle = startProcess(CLONE_VM | SIGCHLD | (kMiddleAlongside ? 0 : CLONE_VFORK),
+                                   watch_->middleStack + kStackBytes, startGuardian, watch_);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   ::close(fds[0]);
-  // The middle process is reaped later (reapMiddle): waiting for it here
-  // would put its fork on the way to the first page.
-  middle_ = middle;
+  if (middle < 0) {
+    ::close(fds[1]);
+    ::munmap(memory, size);
+    watch_ = nullptr;
+    return static_cast<int>(-middle);
+  }
+  // The memory stays mapped for good: the guardian runs in it. Whether the
+  // guardian started is known once the middle process has ended.
+  middle_ = static_cast<pid_t>(middle);
   pipeWrite_ = fds[1];
+  if (!kMiddleAlongside) reapMiddle(true);
   return 0;
 }
 
 void Guardian::reapMiddle(bool wait) {
   if (middle_ <= 0) return;
   pid_t reaped = 0;
-  int status = 0;
-  while ((reaped = ::waitpid(middle_, &status, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+  while ((reaped = ::waitpid(middle_, nullptr, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
   }
   if (reaped == 0) return;
-  const pid_t middle = middle_;
   middle_ = -1;
-  // The guardian's own fork failed: nobody watches the pipe. (A middle
-  // process reaped by the system, SIGCHLD being ignored, tells nothing.)
-  if (reaped == middle && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+  // Reaped here, or by the system when SIGCHLD is ignored: the middle
+  // process has ended either way, and its word stands in the watch. When
+  // the guardian did not start, nobody watches the pipe, and nobody runs
+  // in the guardian's memory.
+  if (watch_->guardian <= 0) {
     ::close(pipeWrite_);
     pipeWrite_ = -1;
+    ::munmap(watch_, watch_->mapped);
+    watch_ = nullptr;
   }
 }
 
