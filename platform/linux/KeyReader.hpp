@@ -30,6 +30,8 @@ class KeyReader final : public Keyboard {
   KeyReader(Terminal& terminal, Signals& signals, std::function<void()> showDisplay,
             InputCharset charset = InputCharset::Utf8)
       : terminal_(terminal), signals_(signals), showDisplay_(std::move(showDisplay)), decoder_(charset) {}
+  // The character set is chosen once, before any byte is read.
+  void setInputCharset(InputCharset charset) { decoder_.setCharset(charset); }
 
   // Keyboard. A wake (a break or end signal, a resize) is Woken; a terminal
   // that is gone (end of input, a hang-up, a failed write) is Ended, once

@@ -61,11 +61,11 @@ struct LinuxPlatform::Impl {
   ProcessServices process;
   Signals signals;
   Terminal terminal;
-  const LocaleCharset charset = charsetForLocale();
-  DisplayWriter writer{terminal, charset.glyphs};
+  // The locale's glyphs and input come with the terminal: takeLocale().
+  DisplayWriter writer{terminal, GlyphSet::Ascii};
   // The plain text stream, instead of the writer, on a dumb terminal and
   // with no terminal at all.
-  PlainTextWriter plainWriter{terminal, charset.glyphs};
+  PlainTextWriter plainWriter{terminal, GlyphSet::Ascii};
   bool plain = false;
   ChosenDisplay display{writer, plainWriter, plain};
   // The fatal-signal road's bytes as last armed.
@@ -73,7 +73,7 @@ struct LinuxPlatform::Impl {
   // The writer's end row those bytes were made from; nullopt: made before
   // the writer knew its console, or not known.
   std::optional<int> armedEndRow;
-  KeyReader keys{terminal, signals, [this] { flush(); }, charset.input};
+  KeyReader keys{terminal, signals, [this] { flush(); }};
   Guardian guardian;
   LaunchState launch;
   // The modes the console runs in, once the terminal is taken.
@@ -103,6 +103,16 @@ struct LinuxPlatform::Impl {
     const termios cooked = cookedModesFrom(now);
     armEmergencyRestore(earlyFd, guardian.watching() ? nullptr : &cooked, &now,
                         dumbTerminal() ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(FoundModes{}));
+  }
+
+  // Takes the user's locale for what the screen shows and what keys are
+  // typed in, before anything is drawn or read. At the start it comes
+  // after the queries are sent: the terminal answers meanwhile.
+  void takeLocale() {
+    const LocaleCharset charset = charsetForLocale();
+    writer.setGlyphs(charset.glyphs);
+    plainWriter.setGlyphs(charset.glyphs);
+    keys.setInputCharset(charset.input);
   }
 
   // The repaints the signals asked for: after a resize, and after a stop
@@ -260,6 +270,7 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   // The writer has hidden the cursor and turned auto-wrap off: from now on
   // a fatal signal gives them back too, before anything is drawn.
   p.updateEmergencyUndo();
+  p.takeLocale();
 
   geometry.width = consoleWidthFor(size.columns);
   if (query) {
@@ -284,6 +295,7 @@ int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std
   // never left raw, nor in modes a forged state chose.
   const bool useTerminal = !handed || handed->hadTerminal;
   if (const int error = p.openTerminal(useTerminal); error != 0) return error;
+  p.takeLocale();
   if (handed) p.launch = *handed;
   if (const std::optional<termios> now = p.terminal.currentModes()) {
     p.launch.hadTerminal = true;

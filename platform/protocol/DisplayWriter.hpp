@@ -24,6 +24,8 @@ namespace herd {
 class DisplayWriter final : public Display {
  public:
   DisplayWriter(TerminalOutput& output, GlyphSet glyphs) : output_(output), glyphs_(glyphs) {}
+  // The glyphs are chosen once, before anything is drawn.
+  void setGlyphs(GlyphSet glyphs) { glyphs_ = glyphs; }
 
   // Starts showing `console` on a terminal of `size` that shows something
   // else: auto-wrap off and the cursor hidden, at once, in one write after

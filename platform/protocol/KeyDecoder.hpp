@@ -48,6 +48,8 @@ class KeyDecoder {
   static constexpr std::size_t kMaxSequenceLength = 64;
 
   explicit KeyDecoder(InputCharset charset = InputCharset::Utf8) : charset_(charset) {}
+  // The character set is chosen once, before any byte is fed.
+  void setCharset(InputCharset charset) { charset_ = charset; }
 
   void feed(std::uint8_t byte);
   // No byte came for kEscapeTimeoutMs while waitingForMore(): a lone ESC

@@ -17,6 +17,8 @@ namespace herd {
 class PlainTextWriter final : public Display {
  public:
   PlainTextWriter(TerminalOutput& output, GlyphSet glyphs) : output_(output), glyphs_(glyphs) {}
+  // The glyphs are chosen once, before anything is written.
+  void setGlyphs(GlyphSet glyphs) { glyphs_ = glyphs; }
 
   // Starts the stream of `console` at its cursor. `lineEnd` is LF for a
   // file or pipe, CR LF for a terminal whose output post-processing is off.
