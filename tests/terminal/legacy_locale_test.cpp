@@ -2,7 +2,8 @@
 // byte is its own code-page-437 character, under ISO-8859-1 a character is
 // mapped to the code whose glyph it is, or is a key without a character.
 // No key is dropped. The locales are made for the test in a folder of its
-// own (LOCPATH), from the system's locale sources.
+// own (LOCPATH), from the system's locale sources. A module started by a
+// hand-over takes the locale as the front-end does.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -28,26 +29,52 @@ class LegacyLocale : public PlayerTest, public ::testing::WithParamInterface<Loc
   static void SetUpTestSuite() { locales_ = std::make_unique<ScratchDirectory>(); }
   static void TearDownTestSuite() { locales_.reset(); }
   static std::unique_ptr<ScratchDirectory> locales_;
+
+  // Options naming the locale of `charmap`, made in the suite's folder.
+  static PtyOptions localeOptions(const std::string& charmap) {
+    const std::string locale = "en_US." + charmap;
+    const std::filesystem::path made = locales_->path() / locale;
+    const std::string command = "localedef -c -i en_US -f " + charmap + " '" + made.string() + "' >/dev/null 2>&1";
+    // localedef exits with 1 for warnings about the character set; the
+    // locale is made all the same.
+    std::system(command.c_str());
+    EXPECT_TRUE(std::filesystem::exists(made / "LC_CTYPE")) << command << " made no locale";
+    PtyOptions options;
+    options.locale = locale;
+    options.environment = {"LOCPATH=" + locales_->path().string()};
+    return options;
+  }
 };
 std::unique_ptr<ScratchDirectory> LegacyLocale::locales_;
 
 TEST_P(LegacyLocale, EveryTypedByteReachesThePromptAsItsCharacter) {
-  const std::string locale = std::string("en_US.") + GetParam().charmap;
-  const std::filesystem::path made = locales_->path() / locale;
-  const std::string command = "localedef -c -i en_US -f " + std::string(GetParam().charmap) + " '" + made.string() +
-                              "' >/dev/null 2>&1";
-  // localedef exits with 1 for warnings about the character set; the locale
-  // is made all the same.
-  std::system(command.c_str());
-  ASSERT_TRUE(std::filesystem::exists(made / "LC_CTYPE")) << command << " made no locale";
-
-  PtyOptions options;
-  options.locale = locale;
-  options.environment = {"LOCPATH=" + locales_->path().string()};
+  const PtyOptions options = localeOptions(GetParam().charmap);
+  ASSERT_FALSE(HasFailure());
   play({"key-codes"}, options);
   ASSERT_TRUE(waitShown("type now"));
   term().writeKeys(std::string(GetParam().keys) + "\r");
   ASSERT_TRUE(waitShown(GetParam().codes));
+  EXPECT_TRUE(expectCleanEnd());
+}
+
+// Under IBM437 the demo module echoes a typed byte above 127 as that same
+// byte, its code-page-437 character: with the C library's default character
+// set it would be no character at all, and its glyph a stand-in.
+TEST_F(LegacyLocale, TheModuleTakesTheLocaleToo) {
+  PtyOptions options = localeOptions("IBM437");
+  ASSERT_FALSE(HasFailure());
+  options.workingDirectory = HERD_RUN_DIRECTORY;
+  play({"handover", "HRDN40MM.XMN"}, options);
+  ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows("Key ENTER to continue"); }))
+      << term().screenDump();
+  term().writeKeys("1\r");
+  ASSERT_TRUE(waitShown("Key ENTER to end the demo"));
+  const std::size_t before = term().output().size();
+  term().writeKeys("\xb2");
+  ASSERT_TRUE(term().pump([&] { return term().output().find('\xb2', before) != std::string::npos; }))
+      << "the typed byte was not echoed as itself\n"
+      << term().screenDump();
+  term().writeKeys("\r");
   EXPECT_TRUE(expectCleanEnd());
 }
 
