@@ -12,7 +12,7 @@
 //   console_player prompt [INDENT]     one prompt, then the reply integer
 //   console_player prompt-after-typing waits for a key to be typed, then one prompt
 //   console_player pages-slow [PAGES]  pages written and shown one by one, then a prompt
-//   console_player handover NAME       one prompt, then the hand-over to NAME
+//   console_player handover NAME       one prompt (NAME prepared meanwhile), then the hand-over to NAME
 //   console_player abort               three lines, the cursor home, then SIGABRT
 //   console_player key-codes           the code of every key typed before Enter, as the prompt receives it
 #include <poll.h>
@@ -211,9 +211,11 @@ void playKeyCodes(Scene& scene) {
 }
 
 void playHandOver(Scene& scene) {
+  const std::string name = scene.arguments.empty() ? std::string() : scene.arguments[0];
+  // As a front-end's last page: the module is prepared while the prompt waits.
+  scene.runtime.prepareHandOver(name);
   scene.promptAndShowReply(0);
   scene.console().endLine();
-  const std::string name = scene.arguments.empty() ? std::string() : scene.arguments[0];
   scene.runtime.handOver(name, kHandOverPosition);
 }
 
