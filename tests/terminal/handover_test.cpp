@@ -318,6 +318,49 @@ INSTANTIATE_TEST_SUITE_P(
                          kDemoLine, nullptr}),
     CaseName());
 
+// Where Enter at the console player's hand-over to `module` leads under a
+// limit of `descriptors` open files: "no prompt" when the program ends
+// before its prompt, "started" when the module shows its first line, else
+// the report under the last page.
+std::string enterUnderALimit(const std::string& scenario, int descriptors, const std::filesystem::path& module) {
+  PtyOptions options;
+  options.workingDirectory = module.parent_path().string();
+  options.shellText = S + "\r\n";
+  PtyHarness harness(options);
+  harness.start("/usr/bin/prlimit",
+                {"--nofile=" + std::to_string(descriptors), kConsolePlayer, scenario, module.filename().string()});
+  const bool prompted = harness.pump([&] {
+    return (harness.cursorVisible() && harness.screenShows(P) && waitsForAKey(harness.pid())) || !harness.running();
+  });
+  if (!prompted || !harness.running()) return "no prompt";
+  harness.writeKeys("1\r");
+  harness.pump([&] { return harness.screenShows(kDemoLine) || !harness.running(); });
+  if (harness.screenShows(kDemoLine)) return "started";
+  harness.waitExit();
+  return std::string(withoutTrailingBlanks(harness.row(5)));
+}
+
+// The copy prepared while the prompt waits holds descriptors: under a limit
+// of open files the hand-over still starts, or reports, what it does when
+// nothing was prepared, from the fewest descriptors a prompt runs with on.
+TEST_F(LastPrompt, UnderADescriptorLimitEnterLeadsWhereItLeadsWithoutPreparing) {
+  const std::filesystem::path module = directory_.path() / "MENU.XMN";
+  demoModule(module);
+  int fewest = 3;
+  while (fewest < 64 && enterUnderALimit("handover-unprepared", fewest, module) == "no prompt") ++fewest;
+  // Up to the fewest descriptors the module starts with.
+  std::vector<std::string> unprepared;
+  for (int descriptors = fewest; descriptors < fewest + 16 && (unprepared.empty() || unprepared.back() != "started");
+       ++descriptors) {
+    unprepared.push_back(enterUnderALimit("handover-unprepared", descriptors, module));
+    EXPECT_EQ(enterUnderALimit("handover", descriptors, module), unprepared.back())
+        << "under a limit of " << descriptors << " descriptors";
+  }
+  // The limits cover a hand-over that runs out of descriptors and one that does not.
+  EXPECT_EQ(unprepared.front(), "Error 67  at pgm-ctr: 4242");
+  EXPECT_EQ(unprepared.back(), "started");
+}
+
 struct LastPromptEnd {
   const char* name;
   friend void PrintTo(const LastPromptEnd& c, std::ostream* out) { *out << c.name; }
