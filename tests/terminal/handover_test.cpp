@@ -344,6 +344,7 @@ std::string enterUnderALimit(const std::string& scenario, int descriptors, const
 // of open files the hand-over still starts, or reports, what it does when
 // nothing was prepared, from the fewest descriptors a prompt runs with on.
 TEST_F(LastPrompt, UnderADescriptorLimitEnterLeadsWhereItLeadsWithoutPreparing) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' checks need a pipe of their own, which the limits leave no room for";
   const std::filesystem::path module = directory_.path() / "MENU.XMN";
   demoModule(module);
   int fewest = 3;
