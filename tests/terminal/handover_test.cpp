@@ -6,14 +6,13 @@
 // module's code part is prepared while the last prompt waits; whatever
 // happens to its file meanwhile, Enter starts what the file holds then, or
 // reports what the hand-over finds then.
-#include <dirent.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +23,7 @@
 
 #include "terminal/PlayerTest.hpp"
 #include "terminal/ScratchDirectory.hpp"
+#include "unit/ProcessDescriptors.hpp"
 
 namespace herd::terminal {
 namespace {
@@ -182,27 +182,13 @@ bool waitsForAKey(pid_t pid) {
   return number == SYS_ppoll;
 }
 
-// The descriptors of process `pid` (a number, or "self") whose target names `mark`.
-int descriptorsTo(const std::string& pid, const std::string& mark) {
-  int n = 0;
-  const std::string folder = "/proc/" + pid + "/fd";
-  DIR* d = ::opendir(folder.c_str());
-  if (d == nullptr) return 0;
-  while (dirent* e = ::readdir(d)) {
-    char target[512] = {};
-    const std::string link = folder + "/" + e->d_name;
-    if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strstr(target, mark.c_str()) != nullptr) ++n;
-  }
-  ::closedir(d);
-  return n;
-}
-
-// How many descriptors of all processes name `mark`.
+// How many descriptors of all processes name `mark` (a process that ends
+// meanwhile holds none).
 int descriptorsOfAllProcessesTo(const std::string& mark) {
   int n = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") == std::string::npos) n += descriptorsTo(pid, mark);
+    if (pid.find_first_not_of("0123456789") == std::string::npos) n += std::max(0, testing::descriptorsOf(pid, mark));
   }
   return n;
 }
@@ -377,7 +363,7 @@ TEST_P(EndedAtTheLastPrompt, LeavesNothingOfThePreparedModule) {
   demoModule(module);
   playToTheWait(module);
   const std::string copy = "memfd:" + name;
-  EXPECT_EQ(descriptorsTo(std::to_string(term().pid()), copy), 1) << "the code part was not prepared";
+  EXPECT_EQ(testing::descriptorsOf(std::to_string(term().pid()), copy), 1) << "the code part was not prepared";
   GetParam().end(term());
   ASSERT_TRUE(expectCleanEnd());
   EXPECT_EQ(descriptorsOfAllProcessesTo(copy), 0) << "a process still holds the prepared copy";

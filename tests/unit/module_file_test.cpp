@@ -5,7 +5,6 @@
 // only from the very file it was copied from, unchanged.
 #include "platform/linux/ModuleFile.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -27,6 +26,7 @@
 
 #include "platform/linux/ModuleExec.hpp"
 #include "run/ModuleHandOver.hpp"
+#include "unit/ProcessDescriptors.hpp"
 
 namespace herd {
 namespace {
@@ -161,18 +161,7 @@ void writeModule(const std::filesystem::path& at, const std::string& code, std::
 
 // This process's descriptors whose target names `mark`: the module file,
 // and a memfd named after it.
-int descriptorsTo(const std::string& mark) {
-  int n = 0;
-  DIR* d = ::opendir("/proc/self/fd");
-  if (d == nullptr) return -1;
-  while (dirent* e = ::readdir(d)) {
-    char target[512] = {};
-    const std::string link = std::string("/proc/self/fd/") + e->d_name;
-    if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strstr(target, mark.c_str()) != nullptr) ++n;
-  }
-  ::closedir(d);
-  return n;
-}
+int descriptorsTo(const std::string& mark) { return testing::descriptorsOf("self", mark); }
 
 struct ChangeCase {
   const char* name;
