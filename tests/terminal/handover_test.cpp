@@ -8,7 +8,6 @@
 // reports what the hand-over finds then.
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
