@@ -39,6 +39,9 @@ void PageRunner::run(const FrontEndScript& script) {
     const Page& page = script.pages[step];
     console.clearScreen();
     for (const PageLine& line : page.lines) writePageLine(console, line);
+    // The hand-over follows the last page's reply: its module can be
+    // prepared while that prompt waits.
+    if (step + 1 == script.pages.size()) runtime_.prepareHandOver(script.moduleName);
     const std::int16_t reply = runtime_.prompt().run(page.promptText, page.promptPositions);
     // The reply picks the continuation through a table of one entry; the
     // entry and the fall-through are both the next step, so every reply that

@@ -44,6 +44,9 @@ constexpr std::size_t kMaxConstantsBytes = kTextSpace;
 
 class StateWriter {
  public:
+  // Room for `expected` bytes from the start: the head is written without
+  // growing its buffer on the way.
+  explicit StateWriter(std::size_t expected) { out_.reserve(expected); }
   void bytes(std::span<const std::uint8_t> b) { out_.insert(out_.end(), b.begin(), b.end()); }
   void u8(std::uint8_t v) { out_.push_back(v); }
   void flag(bool v) { u8(v ? 1 : 0); }
@@ -180,7 +183,10 @@ std::vector<std::uint8_t> readPart(StateReader& r, std::size_t cap) {
 
 std::vector<std::uint8_t> encodeInheritedStateHead(const InheritedState& state, std::uint64_t dataLength,
                                                    std::uint64_t constantsLength) {
-  StateWriter w;
+  // Most of it is the console's cells, a character and an attribute each.
+  constexpr std::size_t kFixedFieldsBytes = 128;
+  StateWriter w(kFixedFieldsBytes + std::size_t{kRows} * kMaxColumns * 2 + state.launchTerminalState.size() +
+                state.keys.keys.size() * 2 + state.keys.partialSequence.size());
   w.bytes(kMagic);
   w.u16(kLayoutVersion);
 

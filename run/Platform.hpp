@@ -89,6 +89,13 @@ class Platform {
   virtual void closeScreen() = 0;
 
   // --- hand-over
+  // The module that the hand-over after the coming prompt starts (its
+  // completed name) and what the program offers it: the platform may
+  // prepare its start while the prompt waits for the reply. Only a cache:
+  // nothing found while preparing is reported, the hand-over checks and
+  // reports everything at its own step as if nothing had been prepared, and
+  // the end of the run drops what was prepared.
+  virtual void prepareModule(const std::string& completedName, const HandOverLimits& limits) = 0;
   // A closed module file for the hand-over's loader to open by name.
   virtual std::unique_ptr<ModuleFileAccess> moduleFile() = 0;
   // The terminal state found at launch, and the keys not yet used, to hand on.

@@ -50,6 +50,10 @@ class Runtime final : public ConsoleHooks {
   [[noreturn]] void programEnd();
   // ErrorReport: "Error N " (and " at pgm-ctr: P " below 256) on a new line.
   [[noreturn]] void errorReport(std::uint16_t error, std::uint32_t position);
+  // Says which module the hand-over after the coming prompt starts, so that
+  // the platform can prepare it while the prompt waits. Nothing is checked
+  // or reported here: that is the hand-over's, at its own step.
+  void prepareHandOver(Text moduleName);
   // Completes, opens and checks the module file and puts the module in this
   // program's place. Every failure is reported at `position`.
   [[noreturn]] void handOver(Text moduleName, std::uint32_t position);
@@ -87,6 +91,8 @@ class Runtime final : public ConsoleHooks {
   std::uint64_t memoryHeld_ = 0;
   ModuleParts moduleParts_;
   KeyboardState inheritedKeys_;
+  // What this program offers the module it hands over to.
+  HandOverLimits handOverLimits() const { return {memoryHeld_, coprocessorInUse_, identity_.compatibilityStamp}; }
   // The position reported for a failure thrown during a step that has one
   // (the hand-over); 0 outside such a step.
   std::uint32_t stepPosition_ = 0;

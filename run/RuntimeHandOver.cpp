@@ -1,6 +1,8 @@
 // The hand-over: the module file is completed, opened, checked and read by
 // the loader; on success the module is put in this program's place with
 // everything it inherits, and control never comes back.
+#include <new>
+
 #include "run/InheritedState.hpp"
 #include "run/ModuleHandOver.hpp"
 #include "run/ModuleName.hpp"
@@ -8,11 +10,20 @@
 
 namespace herd {
 
+void Runtime::prepareHandOver(Text moduleName) {
+  // Only a cache for the hand-over: memory that runs out here is the
+  // hand-over's to meet, and to report at its own step.
+  try {
+    platform_.prepareModule(completeModuleName(moduleName), handOverLimits());
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 void Runtime::handOver(Text moduleName, std::uint32_t position) {
   // Memory that runs out from here is reported at this step (Runtime::run).
   stepPosition_ = position;
   const std::unique_ptr<ModuleFileAccess> file = platform_.moduleFile();
-  const HandOverLimits limits{memoryHeld_, coprocessorInUse_, identity_.compatibilityStamp};
+  const HandOverLimits limits = handOverLimits();
   const std::string completedName = completeModuleName(moduleName);
   const ModuleLoad load = loadModule(*file, completedName, limits);
   // A failure has closed the file; it ends the run with the last page still

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/linux/EmergencyRestore.hpp"
 #include "platform/protocol/Glyphs.hpp"
@@ -73,7 +74,10 @@ struct LinuxPlatform::Impl {
   // The writer's end row those bytes were made from; nullopt: made before
   // the writer knew its console, or not known.
   std::optional<int> armedEndRow;
-  KeyReader keys{terminal, signals, [this] { flush(); }};
+  KeyReader keys{terminal, signals, [this] { showBeforeTheWait(); }};
+  // The module to prepare at the next wait for a key, and what was prepared.
+  std::optional<std::pair<std::string, HandOverLimits>> moduleToPrepare;
+  PreparedCode preparedCode;
   Guardian guardian;
   LaunchState launch;
   // The modes the console runs in, once the terminal is taken.
@@ -123,6 +127,16 @@ struct LinuxPlatform::Impl {
     const bool takenAgain = signals.takeTakenAgain();
     if (signals.takeResize() || takenAgain) writer.resize(terminal.size());
   }
+  // Before a wait for a key that may block: the screen first, then the
+  // module the hand-over after this prompt starts, prepared while the
+  // prompt waits for its reply.
+  void showBeforeTheWait() {
+    flush();
+    if (!moduleToPrepare) return;
+    const auto [name, limits] = std::move(*moduleToPrepare);
+    moduleToPrepare.reset();
+    preparedCode.prepare(name, limits);
+  }
   void flush() {
     applyResize();
     if (plain)
@@ -130,8 +144,8 @@ struct LinuxPlatform::Impl {
     else
       writer.flush();
     updateEmergencyUndo();
-    // After the first screen is out; the process the guardian was forked
-    // through has ended by then, so this waits for nothing and no later
+    // After the first screen is out; the process the guardian was started
+    // through has ended by then (or ends within microseconds), and no later
     // flush makes the call.
     guardian.reapMiddle(true);
   }
@@ -336,6 +350,9 @@ void LinuxPlatform::flush() { impl_->flush(); }
 
 void LinuxPlatform::closeScreen() {
   Impl& p = *impl_;
+  // The run ends: no hand-over comes for what was prepared.
+  p.moduleToPrepare.reset();
+  p.preparedCode.drop();
   if (!p.screenOpen) return;
   p.applyResize();
   // Still in raw mode, so an answer that comes meanwhile is not echoed; the
@@ -359,6 +376,10 @@ std::vector<std::uint8_t> LinuxPlatform::launchState() {
 
 KeyboardState LinuxPlatform::takeKeyboardState() { return impl_->keys.takeKeys(); }
 
+void LinuxPlatform::prepareModule(const std::string& completedName, const HandOverLimits& limits) {
+  impl_->moduleToPrepare.emplace(completedName, limits);
+}
+
 std::unique_ptr<ModuleFileAccess> LinuxPlatform::moduleFile() { return std::make_unique<PosixModuleFile>(); }
 
 std::optional<std::vector<std::uint8_t>> LinuxPlatform::takeInheritedState() {
@@ -366,9 +387,12 @@ std::optional<std::vector<std::uint8_t>> LinuxPlatform::takeInheritedState() {
 }
 
 std::uint16_t LinuxPlatform::execModule(ModuleFileAccess& file, const ModuleStart& start) {
+  // Taken first: a copy that does not fit this start is closed before the
+  // exec makes its own descriptors.
+  FileDescriptor prepared = impl_->preparedCode.take(file, start);
   // The module's process is this one: the guardian watches it on.
   impl_->guardian.handOn();
-  const std::uint16_t error = execModuleImage(file, start);
+  const std::uint16_t error = execModuleImage(file, start, ExecutableRoute::Memfd, std::move(prepared));
   impl_->guardian.keep();
   return error;
 }

@@ -36,6 +36,7 @@ class LinuxPlatform final : public Platform {
 
   std::vector<std::uint8_t> launchState() override;
   KeyboardState takeKeyboardState() override;
+  void prepareModule(const std::string& completedName, const HandOverLimits& limits) override;
   std::unique_ptr<ModuleFileAccess> moduleFile() override;
   std::optional<std::vector<std::uint8_t>> takeInheritedState() override;
   std::uint16_t execModule(ModuleFileAccess& file, const ModuleStart& start) override;

@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -153,7 +155,8 @@ class BreakSignalsBlocked {
   int error_ = 0;
 };
 
-std::uint16_t startModule(ModuleFileAccess& file, const ModuleStart& start, ExecutableRoute route) {
+std::uint16_t startModule(ModuleFileAccess& file, const ModuleStart& start, ExecutableRoute route,
+                          FileDescriptor prepared) {
   FileDescriptor state;
   int createErrno = 0;
   if (const std::uint16_t error =
@@ -176,8 +179,8 @@ std::uint16_t startModule(ModuleFileAccess& file, const ModuleStart& start, Exec
   // copied from it too.
   int refusal = EACCES;
   if (route == ExecutableRoute::Memfd) {
-    FileDescriptor code;
-    const std::uint16_t error = executableMemfd(file, start, code, createErrno);
+    FileDescriptor code = std::move(prepared);
+    const std::uint16_t error = code.valid() ? 0 : executableMemfd(file, start, code, createErrno);
     if (error != 0 && !refusedToExecute(createErrno)) return error;
     if (error == 0) {
       ::fexecve(code.get(), argv, envp.data());
@@ -198,11 +201,60 @@ std::uint16_t startModule(ModuleFileAccess& file, const ModuleStart& start, Exec
 
 }  // namespace
 
-std::uint16_t execModuleImage(ModuleFileAccess& file, const ModuleStart& start, ExecutableRoute route) {
-  const std::uint16_t error = startModule(file, start, route);
+std::uint16_t execModuleImage(ModuleFileAccess& file, const ModuleStart& start, ExecutableRoute route,
+                              FileDescriptor prepared) {
+  const std::uint16_t error = startModule(file, start, route, std::move(prepared));
   // The failure stands whatever the close gives.
   file.close();
   return error;
+}
+
+void PreparedCode::prepare(const std::string& completedName, const HandOverLimits& limits) noexcept {
+  drop();
+  try {
+    // Only a regular file is opened ahead: whatever else stands under the
+    // name (a device, a FIFO) is opened once, by the hand-over.
+    struct stat st {};
+    if (::stat(completedName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    auto source = std::make_unique<PosixModuleFile>();
+    const ModuleLoad load = loadModule(*source, completedName, limits);
+    if (load.error != 0 || load.layout.code.length > kLargestCodePart) return;
+    ModuleStart start;
+    start.name = completedName;
+    start.code = load.layout.code;
+    start.kind = load.code.kind;
+    // A file that changes while it is copied is no copy of anything.
+    const std::optional<FileIdentity> before = source->identity();
+    FileDescriptor code;
+    int createErrno = 0;
+    if (!before || executableMemfd(*source, start, code, createErrno) != 0 || source->identity() != before) return;
+    code_ = std::move(code);
+    source_ = std::move(source);
+    identity_ = *before;
+    name_ = completedName;
+    part_ = start.code;
+    kind_ = start.kind;
+  } catch (const std::exception&) {
+    // Memory that runs out is the hand-over's to meet, at its own step.
+    drop();
+  }
+}
+
+FileDescriptor PreparedCode::take(const ModuleFileAccess& file, const ModuleStart& start) {
+  FileDescriptor code = std::move(code_);
+  const std::unique_ptr<PosixModuleFile> source = std::move(source_);
+  // The name must still name the file copied from: the same device and
+  // inode (which the held source keeps from going to another file), and no
+  // write since, which would have moved its times.
+  const auto* opened = dynamic_cast<const PosixModuleFile*>(&file);
+  if (!code.valid() || opened == nullptr || opened->identity() != identity_) return {};
+  if (start.name != name_ || start.code != part_ || start.kind != kind_) return {};
+  return code;
+}
+
+void PreparedCode::drop() {
+  code_.close();
+  source_.reset();
 }
 
 std::optional<int> stateDescriptorNumber(std::string_view value) {

@@ -1,10 +1,14 @@
 #pragma once
 // Putting a main-menu module in the running program's place.
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/FileDescriptor.hpp"
+#include "platform/linux/ModuleFile.hpp"
 #include "run/ModuleHandOver.hpp"
 
 namespace herd {
@@ -25,9 +29,45 @@ enum class ExecutableRoute { Memfd, TemporaryFile };
 // file's name, and the exec closes `file` (it is close-on-exec). SIGQUIT, SIGINT, SIGTERM and SIGHUP are
 // blocked across the exec (the module unblocks them once its handlers are
 // in). Returns only on failure, with the run-time error number, the file
-// closed and the signals as they were.
+// closed and the signals as they were. On the memfd route a `prepared`
+// executable (PreparedCode) is started instead of a fresh copy of the code.
 std::uint16_t execModuleImage(ModuleFileAccess& file, const ModuleStart& start,
-                              ExecutableRoute route = ExecutableRoute::Memfd);
+                              ExecutableRoute route = ExecutableRoute::Memfd, FileDescriptor prepared = {});
+
+// The code part of the module a hand-over is about to start, copied into a
+// sealed executable memfd while the last page waits for its reply, so that
+// the hand-over does not wait for the copy after Enter. Only a cache: what
+// the preparing meets is never reported (the hand-over meets it again and
+// reports it at its own step), and the copy is started only where the
+// hand-over has opened the very file it was copied from, unchanged since.
+class PreparedCode {
+ public:
+  // Larger code parts are copied by the hand-over itself: no large module
+  // holds memory while a page waits, and keys typed meanwhile are never
+  // held back long.
+  static constexpr std::uint64_t kLargestCodePart = std::uint64_t{16} << 20;
+
+  // Opens `completedName` and checks the module as the hand-over does with
+  // `limits`; the code part of one that passes, of at most kLargestCodePart
+  // bytes, is copied. Anything else, a failure included, prepares nothing.
+  void prepare(const std::string& completedName, const HandOverLimits& limits) noexcept;
+  // The executable prepared for `start`, when `file` (open, as the loader
+  // left it) is the file it was copied from, unchanged since the copy;
+  // otherwise an invalid descriptor. Either way nothing stays prepared.
+  FileDescriptor take(const ModuleFileAccess& file, const ModuleStart& start);
+  void drop();
+  bool prepared() const { return code_.valid(); }
+
+ private:
+  FileDescriptor code_;
+  // The file the code was copied from, held open so that no other file can
+  // take its device and inode while the copy waits.
+  std::unique_ptr<PosixModuleFile> source_;
+  FileIdentity identity_;
+  std::string name_;
+  FilePart part_;
+  CodeKind kind_ = CodeKind::NotExecutable;
+};
 
 // The descriptor named by the value of kInheritedStateVariable: a plain
 // decimal number of 1 to 9 digits, no sign, no blank, no leading zero;

@@ -28,6 +28,12 @@ ModuleFileAccess::ReadResult asReadResult(const TransferResult& r) { return {r.b
 
 }  // namespace
 
+std::optional<FileIdentity> fileIdentity(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
 int PosixModuleFile::open(const std::string& name) {
   // O_NONBLOCK: opening a FIFO for reading returns at once instead of
   // waiting for a writer. O_NOCTTY: a terminal device never becomes the

@@ -49,6 +49,20 @@ class TerminalTest : public ::testing::Test {
   std::unique_ptr<PtyHarness> harness_;
 };
 
+// Whether the tests and the programs they run are built with the sanitizers,
+// whose own checks need descriptors and memory of their own.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // Names each case of a parameterised test by its `name` field.
 struct CaseName {
   template <class Case>

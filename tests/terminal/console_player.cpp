@@ -12,7 +12,8 @@
 //   console_player prompt [INDENT]     one prompt, then the reply integer
 //   console_player prompt-after-typing waits for a key to be typed, then one prompt
 //   console_player pages-slow [PAGES]  pages written and shown one by one, then a prompt
-//   console_player handover NAME       one prompt, then the hand-over to NAME
+//   console_player handover NAME       one prompt (NAME prepared meanwhile), then the hand-over to NAME
+//   console_player handover-unprepared NAME   the same without preparing NAME
 //   console_player abort               three lines, the cursor home, then SIGABRT
 //   console_player key-codes           the code of every key typed before Enter, as the prompt receives it
 #include <poll.h>
@@ -210,12 +211,16 @@ void playKeyCodes(Scene& scene) {
   scene.writeLine(codes);
 }
 
-void playHandOver(Scene& scene) {
+void handOverAfterAPrompt(Scene& scene, bool prepared) {
+  const std::string name = scene.arguments.empty() ? std::string() : scene.arguments[0];
+  // As a front-end's last page: the module is prepared while the prompt waits.
+  if (prepared) scene.runtime.prepareHandOver(name);
   scene.promptAndShowReply(0);
   scene.console().endLine();
-  const std::string name = scene.arguments.empty() ? std::string() : scene.arguments[0];
   scene.runtime.handOver(name, kHandOverPosition);
 }
+void playHandOver(Scene& scene) { handOverAfterAPrompt(scene, true); }
+void playHandOverUnprepared(Scene& scene) { handOverAfterAPrompt(scene, false); }
 
 // The fatal-signal road: the cursor stands above the lowest row drawn when
 // the process dies.
@@ -242,6 +247,7 @@ constexpr std::array kScenarios{
     Scenario{"prompt-after-typing", playPromptAfterTyping},
     Scenario{"pages-slow", playPagesSlow},
     Scenario{"handover", playHandOver},
+    Scenario{"handover-unprepared", playHandOverUnprepared},
     Scenario{"abort", playAbort},
     Scenario{"key-codes", playKeyCodes},
 };

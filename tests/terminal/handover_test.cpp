@@ -2,10 +2,16 @@
 // main-menu module in the program's place: the same process on the same
 // screen, with the keys typed ahead, and the module's end gives the terminal
 // back as it was at the front-end's launch. One that fails reports one empty
-// line below the last page's reply and gives the terminal back too.
+// line below the last page's reply and gives the terminal back too. The
+// module's code part is prepared while the last prompt waits; whatever
+// happens to its file meanwhile, Enter starts what the file holds then, or
+// reports what the hand-over finds then.
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +22,7 @@
 
 #include "terminal/PlayerTest.hpp"
 #include "terminal/ScratchDirectory.hpp"
+#include "unit/ProcessDescriptors.hpp"
 
 namespace herd::terminal {
 namespace {
@@ -157,6 +164,214 @@ TEST_F(HandOver, ABreakMadeDuringTheHandOverEndsTheRunBeforeTheModuleShowsAnythi
   EXPECT_FALSE(term().screenShows("Demo main menu")) << term().screenDump();
   expectTerminalGivenBack();
 }
+
+const std::string kModulePacker = HERD_MODULE_PACKER;
+const std::string kDemoModule = kRunDirectory + "/HRDN40MM.XMN";
+constexpr const char* kDemoLine = "Demo main menu: took over the screen";
+
+// Process `pid` waits for a key: it is blocked in poll, past everything it
+// does before that wait (the last prompt's preparing included).
+bool waitsForAKey(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(in >> number)) return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
+}
+
+// How many descriptors of all processes name `mark` (a process that ends
+// meanwhile holds none).
+int descriptorsOfAllProcessesTo(const std::string& mark) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") == std::string::npos) n += std::max(0, testing::descriptorsOf(pid, mark));
+  }
+  return n;
+}
+
+// A module whose code part is a shell script that prints `line` and ends.
+void packScriptModule(const std::filesystem::path& module, const std::string& line) {
+  const std::filesystem::path script = module.string() + ".sh";
+  std::ofstream(script) << "#!/bin/sh\nprintf '" << line << "\\r\\n'\n";
+  const std::string command = kModulePacker + " --code '" + script.string() + "' --output '" + module.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::filesystem::remove(script);
+}
+
+class LastPrompt : public PlayerTest {
+ protected:
+  // The console player's hand-over to `module`, up to its prompt waiting
+  // for a key, past the preparing.
+  void playToTheWait(const std::filesystem::path& module) {
+    PtyOptions options;
+    options.workingDirectory = module.parent_path().string();
+    options.shellText = S + "\r\n";
+    play({"handover", module.filename().string()}, options);
+    ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows(P); })) << term().screenDump();
+    ASSERT_TRUE(term().pump([&] { return waitsForAKey(term().pid()); })) << "the prompt never waits";
+  }
+  ScratchDirectory directory_;
+};
+
+TEST_F(LastPrompt, TheCodeCopiedWhileItWaitsIsWhatEnterStarts) {
+  const std::filesystem::path module = directory_.path() / "MENU.XMN";
+  std::filesystem::copy_file(kDemoModule, module);
+  const std::uint64_t codeBytes = std::filesystem::file_size(module) - 128;
+  playToTheWait(module);
+  const std::uint64_t beforeEnter = bytesRead(term().pid());
+  EXPECT_GE(beforeEnter, codeBytes) << "the code part was not copied while the prompt waited";
+  term().writeKeys("1\r");
+  ASSERT_TRUE(waitShown(kDemoLine));
+  EXPECT_LT(bytesRead(term().pid()) - beforeEnter, codeBytes / 2) << "the code part was copied again after Enter";
+  term().writeKeys("\r");
+  ASSERT_TRUE(expectCleanEnd());
+}
+
+// The demo module's line as another build of it would show it: the same
+// module, the same size and parts, other bytes in its code.
+constexpr const char* kOtherDemoLine = "Demo main menu: TOOK OVER the screen";
+
+// Changes the demo module at `module` in place to show kOtherDemoLine.
+void makeOtherDemo(const std::filesystem::path& module) {
+  std::fstream file(module, std::ios::in | std::ios::out | std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::size_t at = bytes.find(kDemoLine);
+  ASSERT_NE(at, std::string::npos) << "the demo module does not hold its line";
+  file.seekp(static_cast<std::streamoff>(at));
+  file << kOtherDemoLine;
+}
+
+struct LastPromptChange {
+  const char* name;
+  friend void PrintTo(const LastPromptChange& c, std::ostream* out) { *out << c.name; }
+  void (*before)(const std::filesystem::path& module);  // what stands under the name while the prompt waits
+  void (*change)(const std::filesystem::path& module);  // what is done to it before Enter
+  const char* shows;  // the module's line that Enter leads to, or else
+  const char* report;  // the report that Enter leads to
+};
+
+class ChangedAtTheLastPrompt : public LastPrompt, public ::testing::WithParamInterface<LastPromptChange> {};
+
+TEST_P(ChangedAtTheLastPrompt, EnterStartsOrReportsWhatTheFileHoldsThen) {
+  const std::filesystem::path module = directory_.path() / "MENU.XMN";
+  GetParam().before(module);
+  playToTheWait(module);
+  GetParam().change(module);
+  term().writeKeys("1\r");
+  if (GetParam().shows != nullptr) {
+    EXPECT_TRUE(waitShown(GetParam().shows));
+    return;
+  }
+  ASSERT_TRUE(expectCleanEnd());
+  awaitScreen({S, P + "1", "reply 1", "", GetParam().report}, {6, 1});
+}
+
+void demoModule(const std::filesystem::path& module) { std::filesystem::copy_file(kDemoModule, module); }
+void nothing(const std::filesystem::path&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedAtTheLastPrompt,
+    ::testing::Values(
+        LastPromptChange{"Removed", demoModule, [](const auto& m) { std::filesystem::remove(m); }, nullptr,
+                         "Error 53  at pgm-ctr: 4242"},
+        LastPromptChange{"CutShort", demoModule, [](const auto& m) { std::filesystem::resize_file(m, 100); }, nullptr,
+                         "Error 206  at pgm-ctr: 4242"},
+        LastPromptChange{"ReplacedByAnotherBuild", demoModule,
+                         [](const auto& m) {
+                           demoModule(m.string() + ".new");
+                           makeOtherDemo(m.string() + ".new");
+                           std::filesystem::rename(m.string() + ".new", m);
+                         },
+                         kOtherDemoLine, nullptr},
+        LastPromptChange{"RewrittenInPlace", demoModule, makeOtherDemo, kOtherDemoLine, nullptr},
+        LastPromptChange{"ReplacedByAScript", demoModule,
+                         [](const auto& m) {
+                           packScriptModule(m.string() + ".new", "a script module");
+                           std::filesystem::rename(m.string() + ".new", m);
+                         },
+                         "a script module", nullptr},
+        // What the preparing met is not reported: Enter meets what is there then.
+        LastPromptChange{"MissingUntilEnter", nothing, demoModule, kDemoLine, nullptr},
+        LastPromptChange{"NoModuleUntilEnter", [](const auto& m) { std::ofstream(m) << "not a module"; },
+                         [](const auto& m) {
+                           demoModule(m.string() + ".new");
+                           std::filesystem::rename(m.string() + ".new", m);
+                         },
+                         kDemoLine, nullptr}),
+    CaseName());
+
+// Where Enter at the console player's hand-over to `module` leads under a
+// limit of `descriptors` open files: "no prompt" when the program ends
+// before its prompt, "started" when the module shows its first line, else
+// the report under the last page.
+std::string enterUnderALimit(const std::string& scenario, int descriptors, const std::filesystem::path& module) {
+  PtyOptions options;
+  options.workingDirectory = module.parent_path().string();
+  options.shellText = S + "\r\n";
+  PtyHarness harness(options);
+  harness.start("/usr/bin/prlimit",
+                {"--nofile=" + std::to_string(descriptors), kConsolePlayer, scenario, module.filename().string()});
+  const bool prompted = harness.pump([&] {
+    return (harness.cursorVisible() && harness.screenShows(P) && waitsForAKey(harness.pid())) || !harness.running();
+  });
+  if (!prompted || !harness.running()) return "no prompt";
+  harness.writeKeys("1\r");
+  harness.pump([&] { return harness.screenShows(kDemoLine) || !harness.running(); });
+  if (harness.screenShows(kDemoLine)) return "started";
+  harness.waitExit();
+  return std::string(withoutTrailingBlanks(harness.row(5)));
+}
+
+// The copy prepared while the prompt waits holds descriptors: under a limit
+// of open files the hand-over still starts, or reports, what it does when
+// nothing was prepared, from the fewest descriptors a prompt runs with on.
+TEST_F(LastPrompt, UnderADescriptorLimitEnterLeadsWhereItLeadsWithoutPreparing) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' checks need a pipe of their own, which the limits leave no room for";
+  const std::filesystem::path module = directory_.path() / "MENU.XMN";
+  demoModule(module);
+  int fewest = 3;
+  while (fewest < 64 && enterUnderALimit("handover-unprepared", fewest, module) == "no prompt") ++fewest;
+  // Up to the fewest descriptors the module starts with.
+  std::vector<std::string> unprepared;
+  for (int descriptors = fewest; descriptors < fewest + 16 && (unprepared.empty() || unprepared.back() != "started");
+       ++descriptors) {
+    unprepared.push_back(enterUnderALimit("handover-unprepared", descriptors, module));
+    EXPECT_EQ(enterUnderALimit("handover", descriptors, module), unprepared.back())
+        << "under a limit of " << descriptors << " descriptors";
+  }
+  // The limits cover a hand-over that runs out of descriptors and one that does not.
+  EXPECT_EQ(unprepared.front(), "Error 67  at pgm-ctr: 4242");
+  EXPECT_EQ(unprepared.back(), "started");
+}
+
+struct LastPromptEnd {
+  const char* name;
+  friend void PrintTo(const LastPromptEnd& c, std::ostream* out) { *out << c.name; }
+  void (*end)(PtyHarness&);
+};
+
+class EndedAtTheLastPrompt : public LastPrompt, public ::testing::WithParamInterface<LastPromptEnd> {};
+
+TEST_P(EndedAtTheLastPrompt, LeavesNothingOfThePreparedModule) {
+  // A name of this case's own: no other test's process holds its memfd.
+  const std::string name = std::string(GetParam().name) + ".XMN";
+  const std::filesystem::path module = directory_.path() / name;
+  demoModule(module);
+  playToTheWait(module);
+  const std::string copy = "memfd:" + name;
+  EXPECT_EQ(testing::descriptorsOf(std::to_string(term().pid()), copy), 1) << "the code part was not prepared";
+  GetParam().end(term());
+  ASSERT_TRUE(expectCleanEnd());
+  EXPECT_EQ(descriptorsOfAllProcessesTo(copy), 0) << "a process still holds the prepared copy";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndedAtTheLastPrompt,
+                         ::testing::Values(LastPromptEnd{"BreakKey", [](PtyHarness& h) { h.writeKeys("\x1c"); }},
+                                           LastPromptEnd{"Terminate", [](PtyHarness& h) { h.kill(SIGTERM); }}),
+                         CaseName());
 
 }  // namespace
 }  // namespace herd::terminal

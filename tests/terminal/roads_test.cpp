@@ -34,18 +34,6 @@ const std::string kPrlimit = "/usr/bin/prlimit";
 const std::string kRunDirectory = HERD_RUN_DIRECTORY;
 const std::string kModulePacker = HERD_MODPACK;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // A sanitizer reports these faults with a handler of its own and ends the
 // process its way (exit code 1, or SIGABRT), after the terminal is given back.
 bool isFault(int signal) { return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL; }

@@ -120,6 +120,13 @@ class FakePlatform final : public Platform, public Keyboard {
   bool screenAdopted = false;
   bool typeAheadDiscarded = false;
   bool refusedTerminalGivenBack = false;
+  // The modules the run asked to prepare, each with the number of key waits
+  // before the ask.
+  struct Preparing {
+    std::string name;
+    int waitsBefore;
+  };
+  std::vector<Preparing> modulesPrepared;
   std::vector<std::uint8_t> adoptedLaunchState;
   KeyboardState adoptedKeys;
   const TextConsole* console = nullptr;
@@ -174,6 +181,9 @@ class FakePlatform final : public Platform, public Keyboard {
       if (in.kind == Input::Kind::Key) s.keys.push_back(in.key);
     inputs.clear();
     return s;
+  }
+  void prepareModule(const std::string& completedName, const HandOverLimits&) override {
+    modulesPrepared.push_back({completedName, waits});
   }
   std::unique_ptr<ModuleFileAccess> moduleFile() override { return std::make_unique<MemoryModuleFile>(moduleFolder); }
   std::optional<std::vector<std::uint8_t>> takeInheritedState() override {

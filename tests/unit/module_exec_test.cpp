@@ -4,7 +4,6 @@
 // ends before any test runs.
 #include "platform/linux/ModuleExec.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -30,6 +29,7 @@
 
 #include "run/InheritedState.hpp"
 #include "unit/MemoryModuleFile.hpp"
+#include "unit/ProcessDescriptors.hpp"
 
 namespace herd {
 namespace {
@@ -37,24 +37,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using testing::MemoryFolder;
 using testing::MemoryModuleFile;
+using testing::descriptorsOf;
 
 // The name the module file has in these tests.
 constexpr const char* kModuleName = "MENU.TBC";
-
-// The descriptors of process `pid` whose target contains `mark`.
-int descriptorsOf(const std::string& pid, const std::string& mark) {
-  int n = 0;
-  const std::string folder = "/proc/" + pid + "/fd";
-  DIR* d = ::opendir(folder.c_str());
-  if (d == nullptr) return -1;
-  while (dirent* e = ::readdir(d)) {
-    char target[512] = {};
-    const std::string link = folder + "/" + e->d_name;
-    if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strstr(target, mark.c_str()) != nullptr) ++n;
-  }
-  ::closedir(d);
-  return n;
-}
 
 // The descriptors of this process that are ours: the code memfd (named
 // after the module), the state memfd, or the temporary file.

@@ -1,9 +1,11 @@
 // The module file on a real file system: what stands under the module's
-// name and cannot be read as a module gives the hand-over's file error, and
-// a part is copied into a descriptor in the kernel, whole or up to the end
-// of the file.
+// name and cannot be read as a module gives the hand-over's file error, a
+// part is copied into a descriptor in the kernel, whole or up to the end of
+// the file, and a code part copied while the last page waits is started
+// only from the very file it was copied from, unchanged.
 #include "platform/linux/ModuleFile.hpp"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/ModuleExec.hpp"
 #include "run/ModuleHandOver.hpp"
+#include "unit/ProcessDescriptors.hpp"
 
 namespace herd {
 namespace {
@@ -132,6 +136,135 @@ TEST(PosixModuleFileCopy, CopiesAPartWholeOrUpToTheEndOfTheFile) {
   ::close(tail);
   EXPECT_EQ(file.close(), 0);
 }
+
+// --- the code part prepared while the last page waits
+
+const HandOverLimits kLimits{1 << 20, true, kCompatibilityStamp};
+constexpr const char* kScript = "#!/bin/sh\necho prepared\n";
+
+// A module whose code part is `code`, padded with zeros to `codeSize` bytes
+// (a file with a hole), and no other part.
+Bytes moduleOf(const std::string& code, std::uint64_t codeSize, std::uint16_t stamp = kCompatibilityStamp) {
+  ModuleHeader header;
+  header.compatibilityStamp = stamp;
+  header.codeSize = static_cast<std::uint32_t>(codeSize);
+  const ModuleHeaderBytes head = serializeModuleHeader(header);
+  Bytes bytes(head.begin(), head.end());
+  bytes.insert(bytes.end(), code.begin(), code.end());
+  return bytes;
+}
+void writeModule(const std::filesystem::path& at, const std::string& code, std::uint64_t codeSize = 0,
+                 std::uint16_t stamp = kCompatibilityStamp) {
+  writeFile(at, moduleOf(code, codeSize == 0 ? code.size() : codeSize, stamp));
+  if (codeSize > code.size()) std::filesystem::resize_file(at, kModuleHeaderSize + codeSize);
+}
+
+// This process's descriptors whose target names `mark`: the module file,
+// and a memfd named after it.
+int descriptorsTo(const std::string& mark) { return testing::descriptorsOf("self", mark); }
+
+struct ChangeCase {
+  const char* name;
+  friend void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+  // What happens to the module file after its code was prepared.
+  std::function<void(const std::filesystem::path& module)> change;
+  bool copyStarted;  // whether the hand-over may start the prepared copy
+};
+
+class PreparedCodeAtTheHandOver : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(PreparedCodeAtTheHandOver, IsTakenOnlyForTheFileItWasCopiedFromUnchanged) {
+  ScratchFolder folder;
+  const std::filesystem::path module = folder.path() / "MENU.TBC";
+  writeModule(module, kScript);
+  PreparedCode prepared;
+  prepared.prepare(module.string(), kLimits);
+  ASSERT_TRUE(prepared.prepared());
+  GetParam().change(module);
+
+  // The hand-over opens and checks the name anew.
+  PosixModuleFile file;
+  const ModuleLoad load = loadModule(file, module.string(), kLimits);
+  ASSERT_EQ(load.error, 0) << load.reason;
+  ModuleStart start;
+  start.name = module.string();
+  start.code = load.layout.code;
+  start.kind = load.code.kind;
+  FileDescriptor code = prepared.take(file, start);
+  EXPECT_EQ(code.valid(), GetParam().copyStarted);
+  if (code.valid()) {
+    EXPECT_TRUE(contentOf(code.get()) == Bytes(kScript, kScript + std::strlen(kScript)));
+    EXPECT_EQ(::fcntl(code.get(), F_GET_SEALS), F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE)
+        << "the module reads exactly what was copied";
+  }
+  EXPECT_FALSE(prepared.prepared()) << "taken, whatever it gave";
+  code.close();
+  EXPECT_EQ(file.close(), 0);
+  EXPECT_EQ(descriptorsTo("MENU.TBC"), 0) << "neither the copy nor the file it was made from stays open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreparedCodeAtTheHandOver,
+    ::testing::Values(
+        ChangeCase{"Unchanged", [](const auto&) {}, true},
+        ChangeCase{"ReplacedByTheSameBytes",
+                   [](const auto& m) {
+                     writeModule(m.string() + ".new", kScript);
+                     std::filesystem::rename(m.string() + ".new", m);
+                   },
+                   false},
+        ChangeCase{"RewrittenInPlaceToTheSameSize",
+                   [](const auto& m) {
+                     const int fd = ::open(m.c_str(), O_WRONLY);
+                     ASSERT_EQ(::pwrite(fd, "X", 1, kModuleHeaderSize + 15), 1);
+                     ::close(fd);
+                   },
+                   false},
+        ChangeCase{"GrownAtTheEnd", [](const auto& m) { std::ofstream(m, std::ios::app) << "more"; }, false},
+        ChangeCase{"GivenOtherTimes",
+                   [](const auto& m) {
+                     const timespec times[2] = {{1000, 0}, {1000, 0}};
+                     ASSERT_EQ(::utimensat(AT_FDCWD, m.c_str(), times, 0), 0);
+                   },
+                   false}),
+    [](const ::testing::TestParamInfo<ChangeCase>& c) { return std::string(c.param.name); });
+
+struct PrepareCase {
+  const char* name;
+  friend void PrintTo(const PrepareCase& c, std::ostream* out) { *out << c.name; }
+  std::function<void(const std::filesystem::path& module)> make;  // what stands under the module's name
+  bool prepared;
+};
+
+class WhatIsPrepared : public ::testing::TestWithParam<PrepareCase> {};
+
+TEST_P(WhatIsPrepared, OnlyAModuleThatPassesWithAModestCodePart) {
+  ScratchFolder folder;
+  const std::filesystem::path module = folder.path() / "MENU.TBC";
+  GetParam().make(module);
+  PreparedCode prepared;
+  prepared.prepare(module.string(), kLimits);
+  EXPECT_EQ(prepared.prepared(), GetParam().prepared);
+  EXPECT_EQ(descriptorsTo("MENU.TBC"), GetParam().prepared ? 2 : 0) << "the copy and the file it was made from";
+  prepared.drop();
+  EXPECT_FALSE(prepared.prepared());
+  EXPECT_EQ(descriptorsTo("MENU.TBC"), 0) << "dropped, nothing stays open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WhatIsPrepared,
+    ::testing::Values(
+        PrepareCase{"Missing", [](const auto&) {}, false},
+        PrepareCase{"ADirectory", [](const auto& m) { std::filesystem::create_directory(m); }, false},
+        PrepareCase{"AFifo", [](const auto& m) { ::mkfifo(m.c_str(), 0644); }, false},
+        PrepareCase{"ShorterThanAHeader", [](const auto& m) { writeFile(m, Bytes(100, 'A')); }, false},
+        PrepareCase{"StampDiffers", [](const auto& m) { writeModule(m, kScript, 0, 0x0441); }, false},
+        PrepareCase{"CodeNotExecutable", [](const auto& m) { writeModule(m, "this is no program\n"); }, false},
+        PrepareCase{"CodeOfTheLargestSize",
+                    [](const auto& m) { writeModule(m, kScript, PreparedCode::kLargestCodePart); }, true},
+        PrepareCase{"CodeBeyondTheLargestSize",
+                    [](const auto& m) { writeModule(m, kScript, PreparedCode::kLargestCodePart + 1); }, false}),
+    [](const ::testing::TestParamInfo<PrepareCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace herd

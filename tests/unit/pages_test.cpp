@@ -259,6 +259,11 @@ TEST_P(ScriptTest, TheHandOverOpensTheScriptsModuleByItsName) {
 
   EXPECT_EQ(run_.play(c.script()), 0);
   EXPECT_EQ(rowText(run_.runtime.console(), 24), padded(reportLine(206, c.handOverPosition)));
+  // The same module is prepared once, while the last prompt waits: after
+  // the other pages' waits, before its own.
+  ASSERT_EQ(run_.platform.modulesPrepared.size(), 1u);
+  EXPECT_EQ(run_.platform.modulesPrepared[0].name, c.moduleName);
+  EXPECT_EQ(run_.platform.modulesPrepared[0].waitsBefore, static_cast<int>(pageCount) - 1);
 }
 
 TEST_P(ScriptTest, ABreakAtAPromptEndsTheRunWithNothingMoreWritten) {

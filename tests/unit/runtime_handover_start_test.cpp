@@ -249,6 +249,9 @@ class UnreadableStatePlatform final : public Platform {
   void closeScreen() override { fake_.closeScreen(); }
   std::vector<std::uint8_t> launchState() override { return fake_.launchState(); }
   KeyboardState takeKeyboardState() override { return fake_.takeKeyboardState(); }
+  void prepareModule(const std::string& completedName, const HandOverLimits& limits) override {
+    fake_.prepareModule(completedName, limits);
+  }
   std::unique_ptr<ModuleFileAccess> moduleFile() override { return fake_.moduleFile(); }
   std::optional<std::vector<std::uint8_t>> takeInheritedState() override {
     throw std::runtime_error("descriptor 7 cannot be read");
