@@ -28,6 +28,9 @@ constexpr int kPasteRounds = 150;
 // the rest after it.
 constexpr std::size_t kDrainsPerRound = 5;
 constexpr std::size_t kDrainsBefore = 2;
+// The same drain in the front-ends' own modes, once before and once after
+// the program's paste: where the kernel's own work on the input goes.
+constexpr std::size_t kOwnModeDrainsPerRound = 2;
 // The loops write this byte once their terminal is in raw mode.
 constexpr char kLoopReady = '>';
 
@@ -53,8 +56,8 @@ class Typist {
     harness_.pumpUntilQuiet(kDrawnQuiet, kStepBound);
   }
   // A loop: every key's echo is its bytes back.
-  explicit Typist(const std::string& loop) : loop_(true) {
-    harness_.start(loop);
+  explicit Typist(const std::string& loop, const std::vector<std::string>& arguments = {}) : loop_(true) {
+    harness_.start(loop, arguments);
     ready_ = harness_.pump([&] { return harness_.output().find(kLoopReady) != std::string::npos; }, kStepBound);
   }
   ~Typist() {
@@ -146,19 +149,26 @@ void measureTyping(const Programs& programs, ResultTable& table) {
     Typist typist(herdan);
     return typist.ready() ? typist.paste(text) : std::nullopt;
   };
-  auto pasteIntoDrain = [&]() -> std::optional<double> {
-    Typist typist(programs.drain);
+  Paired pasteOwnModes;
+  auto pasteIntoDrain = [&](const std::vector<std::string>& arguments) -> std::optional<double> {
+    Typist typist(programs.drain, arguments);
     return typist.ready() ? typist.paste(text) : std::nullopt;
   };
+  const std::vector<std::string> rawModes;
+  const std::vector<std::string> ownModes{"own-modes"};
   for (int round = 0; round < kPasteRounds; ++round) {
     std::vector<double> drains;
-    auto drainOnce = [&] {
-      if (const std::optional<double> a = pasteIntoDrain()) drains.push_back(*a);
+    std::vector<double> ownModeDrains;
+    auto drainOnce = [&](const std::vector<std::string>& modes, std::vector<double>& into) {
+      if (const std::optional<double> a = pasteIntoDrain(modes)) into.push_back(*a);
     };
-    for (std::size_t i = 0; i < kDrainsBefore; ++i) drainOnce();
+    for (std::size_t i = 0; i < kDrainsBefore; ++i) drainOnce(rawModes, drains);
+    drainOnce(ownModes, ownModeDrains);
     const std::optional<double> p = pasteIntoHerdan();
-    for (std::size_t i = kDrainsBefore; i < kDrainsPerRound; ++i) drainOnce();
+    drainOnce(ownModes, ownModeDrains);
+    for (std::size_t i = kDrainsBefore; i < kDrainsPerRound; ++i) drainOnce(rawModes, drains);
     if (p && drains.size() == kDrainsPerRound) paste.add(*p, median(drains));
+    if (p && ownModeDrains.size() == kOwnModeDrainsPerRound) pasteOwnModes.add(*p, median(ownModeDrains));
   }
 
   Paired echo;
@@ -192,6 +202,11 @@ void measureTyping(const Programs& programs, ResultTable& table) {
              Goal{2.0},
              "from the first byte written until the program has ended; a round's floor: the median of " +
                  std::to_string(kDrainsPerRound) + " drains around the program's paste"});
+  table.add({"the same paste, in the program's modes", "drain loop in the program's modes", Unit::Milliseconds,
+             pasteOwnModes, std::nullopt,
+             "raw but for ISIG (Ctrl+\\ only) and NOFLSH: the kernel looks at every input byte for the quit "
+             "character; a round's floor: the median of " +
+                 std::to_string(kOwnModeDrainsPerRound) + " drains, one before and one after the program's paste"});
   table.add({"key echo, a key until its echo is seen", "echo loop (raw mode, read, write)", Unit::Microseconds,
              echo, Goal{1.05},
              "keys alternate 'x' and Backspace; a round: " + std::to_string(kKeysPerRound) +

@@ -1,19 +1,46 @@
 /* The floor of taking a paste: the terminal in raw mode, every byte read and
- * dropped. It writes one ready byte ('>') once raw mode is set and ends at
+ * dropped. It writes one ready byte ('>') once its modes are set and ends at
  * Ctrl+\ (byte 28) or when the terminal goes away, giving the terminal its
- * modes back. */
+ * modes back.
+ *
+ *   drain              fully raw modes: the kernel copies the input as it is
+ *   drain own-modes    the front-ends' own modes: raw but for ISIG with only
+ *                      the quit character (Ctrl+\ raises SIGQUIT, which ends
+ *                      the loop) and NOFLSH, so the kernel looks at every
+ *                      input byte for that character */
+#include <signal.h>
+#include <string.h>
 #include <termios.h>
 #include <unistd.h>
 
 enum { kEndByte = 28 };
 
-int main(void) {
+static volatile sig_atomic_t quit = 0;
+
+static void onQuit(int signal) {
+  (void)signal;
+  quit = 1;
+}
+
+int main(int argc, char** argv) {
+  const int ownModes = argc > 1 && strcmp(argv[1], "own-modes") == 0;
   struct termios found;
   if (tcgetattr(STDIN_FILENO, &found) != 0) return 1;
   struct termios raw = found;
   cfmakeraw(&raw);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  if (ownModes) {
+    /* The read is interrupted, not restarted, by the quit signal. */
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = onQuit;
+    if (sigaction(SIGQUIT, &action, NULL) != 0) return 1;
+    raw.c_lflag |= ISIG | NOFLSH;
+    raw.c_cc[VINTR] = _POSIX_VDISABLE;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    raw.c_cc[VQUIT] = kEndByte;
+  }
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return 1;
 
   int status = 0;
@@ -21,7 +48,7 @@ int main(void) {
   if (write(STDOUT_FILENO, &ready, 1) != 1) status = 1;
   char buffer[65536];
   int end = 0;
-  while (status == 0 && !end) {
+  while (status == 0 && !end && !quit) {
     ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i)
