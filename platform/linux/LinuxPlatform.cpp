@@ -264,12 +264,6 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
       return geometry;
     }
     p.armRestore();
-    // A guardian that cannot be had (no process or pipe left) leaves the
-    // run as safe as it was without one: it goes on. The modes the
-    // terminal's answers report come later; it gives back what most
-    // terminals start with.
-    p.guardian.start(p.terminal.outputFd(), p.launch.modes, p.taken,
-                     p.plain ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(p.launch.found));
   }
 
   const TerminalSize size = p.terminal.size();
@@ -284,6 +278,14 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   // The writer has hidden the cursor and turned auto-wrap off: from now on
   // a fatal signal gives them back too, before anything is drawn.
   p.updateEmergencyUndo();
+  // The guardian and the locale are taken while the terminal answers the
+  // queries just sent. A guardian that cannot be had (no process or pipe
+  // left) leaves the run as safe as it was without one: it goes on. The
+  // modes the terminal's answers report come later; it gives back what
+  // most terminals start with.
+  if (found)
+    p.guardian.start(p.terminal.outputFd(), p.launch.modes, p.taken,
+                     p.plain ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(p.launch.found));
   p.takeLocale();
 
   geometry.width = consoleWidthFor(size.columns);
