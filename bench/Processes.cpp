@@ -79,13 +79,26 @@ std::optional<std::string> SyscallWatch::nextLine() {
   }
 }
 
+namespace {
+
+std::optional<long> callsIn(const std::optional<std::string>& line) {
+  if (!line || line->rfind("calls ", 0) != 0) return std::nullopt;
+  return std::stol(line->substr(6));
+}
+
+}  // namespace
+
+std::optional<long> SyscallWatch::count() {
+  ::kill(pid_, SIGUSR1);
+  return callsIn(nextLine());
+}
+
 std::optional<long> SyscallWatch::stopAndCount() {
   ::kill(pid_, SIGTERM);
   const std::optional<std::string> line = nextLine();
   ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
-  if (!line || line->rfind("calls ", 0) != 0) return std::nullopt;
-  return std::stol(line->substr(6));
+  return callsIn(line);
 }
 
 std::optional<long> SyscallWatch::peakAtExec() {

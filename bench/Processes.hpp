@@ -20,7 +20,9 @@ class SyscallWatch {
   SyscallWatch(const SyscallWatch&) = delete;
   SyscallWatch& operator=(const SyscallWatch&) = delete;
 
-  // Ends the watch: the calls the process entered since it began.
+  // The calls the process entered since the watch began, once it sleeps in
+  // a call again; count() goes on watching, stopAndCount() ends the watch.
+  std::optional<long> count();
   std::optional<long> stopAndCount();
   // Waits until the process enters an exec: its peak resident memory until
   // then (KiB).

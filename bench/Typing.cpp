@@ -100,14 +100,18 @@ class Typist {
     return median(times);
   }
 
-  // System calls a key over `count` keys, counted by herd_bench_trace.
+  // System calls a key over `count` keys, counted by herd_bench_trace from
+  // the end of a first key's echo, so that the count runs from one wait for
+  // a key to another.
   std::optional<double> callsPerKey(const std::string& tracer, int count) {
     SyscallWatch watch(tracer, harness_.pid());
+    if (!typeKey()) return std::nullopt;
+    const std::optional<long> first = watch.count();
     for (int i = 0; i < count; ++i)
       if (!typeKey()) return std::nullopt;
-    const std::optional<long> calls = watch.stopAndCount();
-    if (!calls) return std::nullopt;
-    return static_cast<double>(*calls) / count;
+    const std::optional<long> last = watch.stopAndCount();
+    if (!first || !last) return std::nullopt;
+    return static_cast<double>(*last - *first) / count;
   }
 
   // The paste and the break key behind it, from the first byte written
