@@ -11,9 +11,10 @@
 namespace herd::bench {
 namespace {
 
-// Key echo: rounds of keys typed at the program, then as many at the echo
-// loop (the first alternating); a round's figure is its median time a key,
-// which a key delayed by the machine does not move.
+// Key echo: rounds of keys typed at the program and at the echo loop in
+// turn, key by key (which goes first alternating), so that both meet the
+// machine as it is at that moment; a round's figure at each is its median
+// time a key, which a key delayed by the machine does not move.
 constexpr int kEchoRounds = 200;
 constexpr int kKeysPerRound = 51;
 // System calls a key: keys typed under the watch, in each of a few rounds.
@@ -88,16 +89,13 @@ class Typist {
         [&] { return harness_.cursor() == after && cellOf(harness_.row(row), column) == shown; }, kStepBound);
   }
 
-  // The median microseconds a key over `count` keys; nullopt when an echo
-  // failed.
-  std::optional<double> timeKeys(int count) {
-    std::vector<double> times;
-    for (int i = 0; i < count; ++i) {
-      const Clock::time_point sent = Clock::now();
-      if (!typeKey()) return std::nullopt;
-      times.push_back(microsecondsBetween(sent, Clock::now()));
-    }
-    return median(times);
+  // Types a key and adds the microseconds until its echo to `times`; false
+  // when the echo failed.
+  bool timeKey(std::vector<double>& times) {
+    const Clock::time_point sent = Clock::now();
+    if (!typeKey()) return false;
+    times.push_back(microsecondsBetween(sent, Clock::now()));
+    return true;
   }
 
   // System calls a key over `count` keys, counted by herd_bench_trace from
@@ -179,16 +177,15 @@ void measureTyping(const Programs& programs, ResultTable& table) {
   {
     Typist program(herdan);
     Typist anchor(programs.rawEcho);
-    for (int round = 0; round < kEchoRounds && program.ready() && anchor.ready(); ++round) {
-      std::optional<double> p, a;
-      if (round % 2 == 0) {
-        p = program.timeKeys(kKeysPerRound);
-        a = anchor.timeKeys(kKeysPerRound);
-      } else {
-        a = anchor.timeKeys(kKeysPerRound);
-        p = program.timeKeys(kKeysPerRound);
+    bool echoed = program.ready() && anchor.ready();
+    for (int round = 0; round < kEchoRounds && echoed; ++round) {
+      std::vector<double> p, a;
+      for (int key = 0; key < kKeysPerRound && echoed; ++key) {
+        Typist& first = (round + key) % 2 == 0 ? program : anchor;
+        Typist& second = &first == &program ? anchor : program;
+        echoed = first.timeKey(&first == &program ? p : a) && second.timeKey(&second == &program ? p : a);
       }
-      if (p && a) echo.add(*p, *a);
+      if (echoed) echo.add(median(p), median(a));
     }
   }
   Paired calls;
@@ -214,7 +211,7 @@ void measureTyping(const Programs& programs, ResultTable& table) {
   table.add({"key echo, a key until its echo is seen", "echo loop (raw mode, read, write)", Unit::Microseconds,
              echo, Goal{1.05},
              "keys alternate 'x' and Backspace; a round: " + std::to_string(kKeysPerRound) +
-                 " keys at each, the median a key"});
+                 " keys at each, in turn key by key, the median a key"});
   table.add({"system calls a key", "echo loop", Unit::Calls, calls, Goal{std::nullopt, 3.0},
              "calls entered while " + std::to_string(kKeysCounted) +
                  " keys are echoed, counted by herd_bench_trace (ptrace), a key"});
