@@ -180,11 +180,9 @@ void measureTyping(const Programs& programs, ResultTable& table) {
     bool echoed = program.ready() && anchor.ready();
     for (int round = 0; round < kEchoRounds && echoed; ++round) {
       std::vector<double> p, a;
-      for (int key = 0; key < kKeysPerRound && echoed; ++key) {
-        Typist& first = (round + key) % 2 == 0 ? program : anchor;
-        Typist& second = &first == &program ? anchor : program;
-        echoed = first.timeKey(&first == &program ? p : a) && second.timeKey(&second == &program ? p : a);
-      }
+      for (int key = 0; key < kKeysPerRound && echoed; ++key)
+        echoed = (round + key) % 2 == 0 ? program.timeKey(p) && anchor.timeKey(a)
+                                        : anchor.timeKey(a) && program.timeKey(p);
       if (echoed) echo.add(median(p), median(a));
     }
   }

@@ -13,6 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "raw_modes.h"
+
 enum { kEndByte = 28 };
 
 static volatile sig_atomic_t quit = 0;
@@ -26,10 +28,7 @@ int main(int argc, char** argv) {
   const int ownModes = argc > 1 && strcmp(argv[1], "own-modes") == 0;
   struct termios found;
   if (tcgetattr(STDIN_FILENO, &found) != 0) return 1;
-  struct termios raw = found;
-  cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  struct termios raw = rawModesOf(&found);
   if (ownModes) {
     /* The read is interrupted, not restarted, by the quit signal. */
     struct sigaction action;

@@ -25,6 +25,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "raw_modes.h"
+
 enum { kBreakByte = 28, kEnterByte = '\r', kAttributesEnd = 'c' };
 
 extern char** environ;
@@ -60,10 +62,7 @@ static int runPage(int argc, char** argv) {
   if (argc < 3) return 2;
   struct termios found;
   if (tcgetattr(STDIN_FILENO, &found) != 0) return 1;
-  struct termios raw = found;
-  cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  const struct termios raw = rawModesOf(&found);
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return 1;
 
   int status = writeAll(argv[1], strlen(argv[1])) == 0 ? 0 : 1;

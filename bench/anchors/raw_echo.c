@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "raw_modes.h"
+
 enum { kEndByte = 28 };
 
 int main(void) {
@@ -14,10 +16,7 @@ int main(void) {
   if (tty < 0) return 1;
   struct termios found;
   if (tcgetattr(tty, &found) != 0) return 1;
-  struct termios raw = found;
-  cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  const struct termios raw = rawModesOf(&found);
   if (tcsetattr(tty, TCSANOW, &raw) != 0) return 1;
 
   int status = 0;
