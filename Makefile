@@ -6,6 +6,10 @@
 #               test, then the same tests under AddressSanitizer and UBSan
 # make fuzz     build the fuzz targets with clang and run each for a while
 # make bench    build and run the benchmarks
+# make stress   the terminal tests many times at once on both test builds,
+#               every core kept busy besides; reports each test that ever
+#               failed (STRESS_ROUNDS, STRESS_COPIES, STRESS_TESTS: see
+#               tests/stress); run after make test, not in CI: it is slow
 # make install  a release build in build-release, installed stripped
 #               (PREFIX=/usr/local)
 # make package  the same release build, then the Debian packages herdan and
@@ -30,7 +34,7 @@ TEST_FLAGS :=
 PACKAGES := cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libvterm-dev \
             locales clang libclang-rt-dev dpkg-dev
 
-.PHONY: all configure build run test deps fuzz bench release install package clean
+.PHONY: all configure build run test deps fuzz bench stress release install package clean
 
 all: build
 
@@ -86,6 +90,9 @@ bench: deps
 	cmake -S . -B $(BENCHB) -DHERD_BENCH=ON -DHERD_TESTS=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BENCHB) -j $(JOBS) --target herd_bench_table
 	$(BENCHB)/bench/herd_bench_table
+
+stress:
+	tests/stress $(BUILD) $(SAN)
 
 release:
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DHERD_TESTS=OFF $(CMAKE_FLAGS)

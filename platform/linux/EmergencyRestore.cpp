@@ -63,8 +63,9 @@ void giveBack() {
 
 void takeAgain() {
   if (takeModes) ::tcsetattr(restoreFd, TCSANOW, &takenModes);
-  // Auto-wrap off and the cursor hidden: the console's terminal again.
-  if (takeAgainSequences) {
+  // Auto-wrap off and the cursor hidden: the console's terminal again, once
+  // the console has changed them (its undo bytes are armed by then).
+  if (takeAgainSequences && undoSets[current.load()].length > 0) {
     writeAll(sequence::kAutoWrapOff.data(), sequence::kAutoWrapOff.size());
     writeAll(sequence::kCursorHidden.data(), sequence::kCursorHidden.size());
   }
@@ -160,6 +161,19 @@ void updateEmergencyUndo(std::string_view undo) {
 }
 
 void takeAgainWithModesOnly() { takeAgainSequences = false; }
+
+void runHeld(const std::function<void()>& steps) {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int s : endingSignals())
+    if (!isFault(s)) sigaddset(&held, s);
+  sigaddset(&held, SIGTSTP);
+  sigaddset(&held, SIGCONT);
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &held, &before);
+  steps();
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
 
 void disarmEmergencyRestore() {
   if (!armed.exchange(false)) return;

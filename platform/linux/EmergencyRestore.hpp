@@ -7,8 +7,19 @@
 // SIGTSTP the terminal is given back and the process stops; on SIGCONT it
 // is taken again (raw modes, auto-wrap off, cursor hidden) and the main flow
 // repaints it.
+//
+// The rule every change of the terminal keeps: its undo is armed here
+// before the change reaches the terminal (the modes to take again after a
+// stop before they are set, the writer's undo bytes before the bytes they
+// undo are written), so that at every instant a signal gives back all that
+// has been changed so far. An undo armed for a change that has not gone out
+// yet does no harm: each of its steps leaves a terminal that never had the
+// change as it is. The orderly end runs its undo steps with these signals
+// held (runHeld) and disarms before they are taken, so nothing is given
+// back twice.
 #include <termios.h>
 
+#include <functional>
 #include <string_view>
 
 namespace herd {
@@ -28,5 +39,9 @@ void takeAgainWithModesOnly();
 // The orderly end has restored the terminal: the actions found before
 // arming are put back.
 void disarmEmergencyRestore();
+// Runs `steps` with every signal that gives the terminal back or stops the
+// process held; one that comes meanwhile is taken once they are done, under
+// the actions in place by then. A fault is never held.
+void runHeld(const std::function<void()>& steps);
 
 }  // namespace herd

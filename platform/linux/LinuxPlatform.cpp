@@ -137,13 +137,15 @@ struct LinuxPlatform::Impl {
     moduleToPrepare.reset();
     preparedCode.prepare(name, limits);
   }
+  // What a flush sends is composed first and its undo armed, then sent.
   void flush() {
     applyResize();
     if (plain)
-      plainWriter.flush();
+      plainWriter.compose();
     else
-      writer.flush();
+      writer.compose();
     updateEmergencyUndo();
+    send();
     // After the first screen is out; the process the guardian was started
     // through has ended by then (or ends within microseconds), and no later
     // flush makes the call.
@@ -158,6 +160,12 @@ struct LinuxPlatform::Impl {
     if (plain) takeAgainWithModesOnly();
     screenOpen = true;
     return 0;
+  }
+  void send() {
+    if (plain)
+      plainWriter.send();
+    else
+      writer.send();
   }
   // A terminal in raw mode returns to column 1 only on a carriage return.
   std::string_view plainLineEnd() const { return terminal.isTerminal() ? "\r\n" : "\n"; }
@@ -174,18 +182,19 @@ struct LinuxPlatform::Impl {
   }
 
   // The first undo step gives back the modes of `launch`; until the end, a
-  // fatal signal or a stop gives them back too, and the modes the terminal
-  // has now are the ones taken again after a stop. A failing tcsetattr at
-  // the end has no road left to report on, so the step does not look at it.
-  void keepLaunchModes() {
+  // fatal signal or a stop gives them back too, and `toTake` (the modes
+  // about to be set), or else the modes the terminal has now, are the ones
+  // taken again after a stop. A failing tcsetattr at the end has no road
+  // left to report on, so the step does not look at it.
+  void keepLaunchModes(const termios* toTake = nullptr) {
     if (restoreModes()) terminal.addUndo([this] { terminal.setModes(launch.modes); });
-    armRestore();
+    armRestore(toTake);
     if (earlyFd >= 0) ::close(earlyFd);
     earlyFd = -1;
   }
   bool restoreModes() const { return terminal.isTerminal() && launch.hadTerminal; }
-  void armRestore() {
-    const std::optional<termios> now = terminal.currentModes();
+  void armRestore(const termios* toTake = nullptr) {
+    const std::optional<termios> now = toTake != nullptr ? std::optional(*toTake) : terminal.currentModes();
     if (now) taken = *now;
     emergencyUndo = currentEmergencyUndo();
     armedEndRow.reset();
@@ -255,15 +264,14 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   if ((geometry.error = p.openTerminal(true)) != 0) return geometry;
   const std::optional<termios> found = p.terminal.currentModes();
   p.launch = LaunchState{found.has_value(), found.value_or(termios{})};
-  p.keepLaunchModes();
-  if (found) {
-    if ((geometry.error = p.terminal.setModes(rawModesFrom(*found))) != 0) {
-      p.terminal.close();
-      disarmEmergencyRestore();
-      p.screenOpen = false;
-      return geometry;
-    }
-    p.armRestore();
+  const std::optional<termios> raw = found ? std::optional(rawModesFrom(*found)) : std::nullopt;
+  // A stop from now on takes the raw modes again, set or not yet.
+  p.keepLaunchModes(raw ? &*raw : nullptr);
+  if (raw && (geometry.error = p.terminal.setModes(*raw)) != 0) {
+    p.terminal.close();
+    disarmEmergencyRestore();
+    p.screenOpen = false;
+    return geometry;
   }
 
   const TerminalSize size = p.terminal.size();
@@ -275,9 +283,10 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   else
     p.writer.open(console, size, CursorQuery::kQueries);
   p.addWriterUndoSteps();
-  // The writer has hidden the cursor and turned auto-wrap off: from now on
-  // a fatal signal gives them back too, before anything is drawn.
+  // The opening hides the cursor and turns auto-wrap off: a fatal signal
+  // gives them back from before they go out.
   p.updateEmergencyUndo();
+  p.send();
   // The guardian and the locale are taken while the terminal answers the
   // queries just sent. A guardian that cannot be had (no process or pipe
   // left) leaves the run as safe as it was without one: it goes on. The
@@ -317,18 +326,18 @@ int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std
     p.launch.hadTerminal = true;
     p.launch.modes = modesToGiveBack(handed && handed->hadTerminal ? std::optional(handed->modes) : std::nullopt, *now);
   }
-  p.keepLaunchModes();
-
+  // The writer takes the console as the front-end left it (the cursor
+  // hidden, auto-wrap off) before the restore is armed again, so the undo
+  // armed from the module's first step is replaced by its own, never by
+  // nothing.
   if (p.plain) {
     p.plainWriter.adopt(console, p.plainLineEnd());
   } else {
     p.writer.setFoundModes(p.launch.found);
     p.writer.adopt(console, p.terminal.size());
   }
+  p.keepLaunchModes();
   p.addWriterUndoSteps();
-  // The writer has hidden the cursor and turned auto-wrap off: from now on
-  // a fatal signal gives them back too, before anything is drawn.
-  p.updateEmergencyUndo();
   p.keys.adoptKeys(keys);
   return 0;
 }
@@ -361,13 +370,18 @@ void LinuxPlatform::closeScreen() {
   // modes it reports are given back like those that came in time.
   p.keys.takeLateQueryAnswers();
   p.takeFoundModes();
-  if (p.plain)
-    p.plainWriter.finish();
-  else
-    p.writer.finish();
-  p.terminal.close();
-  disarmEmergencyRestore();
-  p.guardian.dismiss();
+  // The end gives back what is armed, step by step; a signal that comes
+  // meanwhile is taken after it, once nothing is armed, so nothing is given
+  // back twice.
+  runHeld([&] {
+    if (p.plain)
+      p.plainWriter.finish();
+    else
+      p.writer.finish();
+    p.terminal.close();
+    disarmEmergencyRestore();
+    p.guardian.dismiss();
+  });
   p.screenOpen = false;
 }
 

@@ -95,7 +95,6 @@ void DisplayWriter::open(const TextConsole& console, TerminalSize size, std::str
   buffer_.append(kAutoWrapOff);
   buffer_.append(kCursorHidden);
   endRow_ = kNothingDrawn;
-  send();
 }
 
 void DisplayWriter::adopt(const TextConsole& console, TerminalSize size) {
@@ -418,7 +417,7 @@ void DisplayWriter::placeCursor() {
   moveTo(target.row, target.column);
 }
 
-void DisplayWriter::flush() {
+void DisplayWriter::compose() {
   if (console_ == nullptr) return;
   if (repaintPending_) emitRepaint();
   emitPendingScrolls();
@@ -432,7 +431,6 @@ void DisplayWriter::flush() {
   // What the terminal shows changed only when bytes go out; the scan for the
   // lowest row drawn is left out of the flushes that send nothing.
   if (!buffer_.empty()) endRow_ = lowestDrawnRow();
-  send();
 }
 
 // A flush that sends anything looks for this row: each row is compared

@@ -28,9 +28,10 @@ class DisplayWriter final : public Display {
   void setGlyphs(GlyphSet glyphs) { glyphs_ = glyphs; }
 
   // Starts showing `console` on a terminal of `size` that shows something
-  // else: auto-wrap off and the cursor hidden, at once, in one write after
-  // `queries` (so that a mode query finds the modes as they were). Nothing
-  // of the terminal's text is drawn over until the console changes it.
+  // else: auto-wrap off and the cursor hidden, queued for the next send
+  // after `queries` (so that a mode query finds the modes as they were),
+  // so that their undo can be armed before they go out. Nothing of the
+  // terminal's text is drawn over until the console changes it.
   void open(const TextConsole& console, TerminalSize size, std::string_view queries = {});
   // Takes over a terminal that already shows `console` in the console's
   // modes (a hand-over): nothing is sent, the shadow is the console's cells.
@@ -65,9 +66,18 @@ class DisplayWriter final : public Display {
   void tone() override;
   void stored(int row, int column, int count) override;
 
-  // Sends what changed, then places (or hides) the cursor as the console
-  // says, in one write.
-  void flush();
+  // Queues what changed, then the cursor placed (or hidden) as the console
+  // says. From then on endRow() and emergencyUndoAsDrawn() tell the
+  // terminal as it is once the queue is sent: the undo of what goes out is
+  // armed before it goes out.
+  void compose();
+  // Writes what is queued, in one write.
+  void send();
+  // compose() and send() at once.
+  void flush() {
+    compose();
+    send();
+  }
   // The last flush of a run: the cells, then the cursor placed at the
   // console's cursor and the terminal's default colours back.
   void finish();
@@ -118,7 +128,6 @@ class DisplayWriter final : public Display {
   // The lowest terminal row that shows something the console drew or the
   // cursor stands after; 0 when there is none.
   int lowestDrawnRow() const;
-  void send();
 
   TerminalOutput& output_;
   GlyphSet glyphs_;

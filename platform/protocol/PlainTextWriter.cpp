@@ -70,12 +70,11 @@ void PlainTextWriter::writeCells(int row, int from, int to) {
   if (from < to) wroteAny_ = true;
 }
 
-void PlainTextWriter::flush() {
+void PlainTextWriter::compose() {
   if (console_ == nullptr) return;
   const int row = console_->row();
   const int column = console_->column();
   if (!console_->deferredScroll() && (row > row_ || (row == row_ && column != column_))) advanceTo(row, column);
-  send();
 }
 
 void PlainTextWriter::finish() {

@@ -33,11 +33,19 @@ class PlainTextWriter final : public Display {
   void tone() override;
   void stored(int row, int column, int count) override;
 
-  // Sends what was written since the last flush, the stream brought to the
+  // Queues what was written since the last flush, the stream brought to the
   // console's cursor when that stands on the stream's line or below it: a
   // typed reply is echoed where the console puts it, and a module handed the
-  // terminal goes on where the console's cursor is.
-  void flush();
+  // terminal goes on where the console's cursor is. From then on
+  // emergencyUndo() tells the stream as it is once the queue is sent.
+  void compose();
+  // Writes what is queued, in one write.
+  void send();
+  // compose() and send() at once.
+  void flush() {
+    compose();
+    send();
+  }
   // The last flush of a run, then a line end unless the stream's line is
   // empty, so the shell's next output starts on a fresh line.
   void finish();
@@ -50,7 +58,6 @@ class PlainTextWriter final : public Display {
   // earlier column, then the row's cells up to `column`.
   void advanceTo(int row, int column);
   void writeCells(int row, int from, int to);
-  void send();
 
   TerminalOutput& output_;
   GlyphSet glyphs_;

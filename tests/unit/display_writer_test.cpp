@@ -190,6 +190,7 @@ class DisplayWriterTest : public ::testing::Test {
   void openOn(TerminalSize size, int row = 1, int column = 1) {
     size_ = size;
     writer.open(console, size);
+    writer.send();
     console.open(80, row, column, AdapterSettings{});
     terminal.feed(output.take());
   }
@@ -215,8 +216,10 @@ class DisplayWriterTest : public ::testing::Test {
   ModelTerminal terminal{25, 80};
 };
 
-TEST_F(DisplayWriterTest, OpenTurnsAutoWrapOffAndHidesTheCursorAtOnce) {
+TEST_F(DisplayWriterTest, OpenTurnsAutoWrapOffAndHidesTheCursorInTheNextWrite) {
   writer.open(console, {25, 80});
+  EXPECT_TRUE(output.writes.empty()) << "the opening waits for its undo to be armed";
+  writer.send();
   ASSERT_EQ(output.writes.size(), 1u);
   EXPECT_EQ(output.writes[0], "\x1b[?7l\x1b[?25l");
 }
@@ -615,6 +618,7 @@ TEST_P(WriterGlyphs, TheBlockCharacterGoesOutInTheLocalesGlyphs) {
   DisplayWriter writer{out, GetParam().set};
   TextConsole console{writer, hooks};
   writer.open(console, {25, 80});
+  writer.send();
   console.open(80, 1, 1, AdapterSettings{});
   out.take();
   console.writeText("\xb2");
