@@ -50,8 +50,9 @@ class Terminal final : public TerminalOutput {
   void markGone();
   bool gone() const { return gone_; }
 
-  // Adds a step that undoes a change just made; close runs them
-  // last first.
+  // Adds a step that undoes a change; close runs them last first. The
+  // change's emergency undo is armed before the change goes out
+  // (EmergencyRestore.hpp), this step at the latest when it has.
   void addUndo(std::function<void()> step);
   // Runs the undo steps in reverse, then closes the device.
   void close();
