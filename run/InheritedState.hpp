@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "console/Keyboard.hpp"
 #include "console/TextConsole.hpp"
 #include "run/MemoryLimits.hpp"
-#include "run/Platform.hpp"
-#include "run/Runtime.hpp"
+#include "run/ModuleHandOver.hpp"
+#include "run/RunState.hpp"
 
 namespace herd {
 
