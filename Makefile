@@ -26,9 +26,10 @@ CMAKE_FLAGS ?=
 TEST_FLAGS :=
 
 # Debian packages the build, the tests, the fuzzing and the benchmarks need
-# (locales: the tests make an IBM437 and a Latin-1 locale with localedef).
+# (locales: the tests make an IBM437 and a Latin-1 locale with localedef;
+# dpkg-dev and file: CPack makes the packages with them; lintian checks them).
 PACKAGES := cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libvterm-dev \
-            locales clang libclang-rt-dev dpkg-dev
+            locales clang libclang-rt-dev dpkg-dev file lintian
 
 .PHONY: all configure build run test deps fuzz bench release install package clean
 
