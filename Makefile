@@ -30,9 +30,10 @@ CMAKE_FLAGS ?=
 TEST_FLAGS :=
 
 # Debian packages the build, the tests, the fuzzing and the benchmarks need
-# (locales: the tests make an IBM437 and a Latin-1 locale with localedef).
+# (locales: the tests make an IBM437 and a Latin-1 locale with localedef;
+# dpkg-dev and file: CPack makes the packages with them; lintian checks them).
 PACKAGES := cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libvterm-dev \
-            locales clang libclang-rt-dev dpkg-dev
+            locales clang libclang-rt-dev dpkg-dev file lintian
 
 .PHONY: all configure build run test deps fuzz bench stress release install package clean
 
@@ -58,14 +59,18 @@ deps:
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
 
+# Each run ends with the reason of every test it skipped, which ctest's
+# summary does not give, whether the run passed or not.
+SKIP_REASONS = cmake -DLOG=Testing/Temporary/LastTest.log -P $(CURDIR)/tests/SkipReasons.cmake
+
 test: TEST_FLAGS := -DHERD_TESTS=ON
 test: deps build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && { ctest --output-on-failure -j $(JOBS) --timeout 600; status=$$?; $(SKIP_REASONS); exit $$status; }
 	CC=clang CXX=clang++ cmake -S . -B $(SAN) -DHERD_WERROR=$(WERROR) -DHERD_SANITIZE=address,undefined \
 	  -DHERD_TESTS=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(SAN) -j $(JOBS)
-	cd $(SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 900
+	cd $(SAN) && { ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 900; status=$$?; $(SKIP_REASONS); exit $$status; }
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZB) -DHERD_FUZZ=ON -DHERD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo

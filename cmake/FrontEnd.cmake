@@ -22,10 +22,9 @@ function(herd_front_end name)
 
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_script herd_frontend herd_warnings)
-  target_compile_definitions(${name} PRIVATE HERD_VERSION="${PROJECT_VERSION}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HERD_RUN_DIR})
   herd_static_program(${name})
 
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  herd_man_page(${name}.1)
 endfunction()

@@ -1,6 +1,7 @@
 #pragma once
 // The main of a front-end: --help and --version answered on the standard
-// output before the terminal is touched, every other argument ignored, then
+// output before the terminal is touched (a failed write reported on the
+// standard error, exit status 1), every other argument ignored, then
 // the script played from start-up to the hand-over.
 #include <string_view>
 
@@ -10,7 +11,7 @@ namespace herd {
 
 struct FrontEndWords {
   std::string_view help;
-  std::string_view version;  // "herdan 4.0"
+  std::string_view name;  // "herdan", as --version and its messages name it
 };
 
 int frontEndMain(int argc, char** argv, const FrontEndScript& script, const FrontEndWords& words);

@@ -12,7 +12,7 @@ constexpr herd::FrontEndWords kWords{
         "package's main menu, the module file HRDN40MM.XMN in the current directory.\n"
         "Press Enter at each page to go on; Ctrl+\\ ends the run.\n"
         "Any other argument is ignored. See herdan(1).",
-    .version = "herdan " HERD_VERSION,
+    .name = "herdan",
 };
 
 }  // namespace

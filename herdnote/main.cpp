@@ -12,7 +12,7 @@ constexpr herd::FrontEndWords kWords{
         "then starts the guide's main menu, the module file HRNT40MM.TBC in the\n"
         "current directory. Press Enter at each page to go on; Ctrl+\\ ends the run.\n"
         "Any other argument is ignored. See herdnote(1).",
-    .version = "herdnote " HERD_VERSION,
+    .name = "herdnote",
 };
 
 }  // namespace

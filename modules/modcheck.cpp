@@ -7,16 +7,18 @@
 // memory a front-end takes, with the coprocessor in use unless "87" says no.
 //
 // herd-modcheck --help and --version answer on the standard output; a file
-// of either name is checked as ./--help.
+// whose name begins with a dash is checked after "--" or as ./-name.
 //
 // Exit status: 0 when the hand-over would start the module, 1 when it would
 // report an error, 2 when the command line is wrong.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "cli/CommandLine.hpp"
 #include "console/EnvironmentSwitch.hpp"
 #include "platform/linux/ModuleFile.hpp"
 #include "platform/linux/ProcessServices.hpp"
@@ -26,12 +28,17 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: herd-modcheck FILE\n       herd-modcheck --help | --version\n";
+constexpr std::string_view kProgram = "herd-modcheck";
 constexpr const char* kHelp =
+    "Usage: herd-modcheck [--] FILE\n"
+    "       herd-modcheck --help | --version\n"
     "Prints a module file's header fields and what the hand-over would decide\n"
     "for it: \"ok\", or \"error N: reason\". A name without a full stop in its\n"
-    "last four bytes gets \".TBC\", as the hand-over completes it. Exit status:\n"
-    "0 for ok, 1 for an error, 2 for a wrong command line. See herd-modules(1).\n";
+    "last four bytes gets \".TBC\", as the hand-over completes it.\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "Exit status: 0 when the hand-over would start the module, 1 when it would\n"
+    "report an error, 2 when the command line is wrong. See herd-modcheck(1).\n";
 
 std::string hex(unsigned value, int digits) {
   char text[16];
@@ -86,21 +93,27 @@ constexpr const char* kForeignWarning =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << kUsage;
-    return 2;
+  std::optional<std::string> operand;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (options && argument == "--help") return herd::cli::answer(kProgram, kHelp);
+    if (options && argument == "--version") return herd::cli::answer(kProgram, herd::cli::versionText(kProgram));
+    if (options && argument == "--") {
+      options = false;
+      continue;
+    }
+    if (options && argument.size() > 1 && argument[0] == '-')
+      return herd::cli::usageError(kProgram, "unrecognized option '" + std::string(argument) + "'");
+    if (operand) return herd::cli::usageError(kProgram, "unexpected argument '" + std::string(argument) + "'");
+    operand = argument;
   }
-  const std::string_view argument = argv[1];
-  if (argument == "--help" || argument == "--version") {
-    std::cout << (argument == "--help" ? std::string(kUsage) + kHelp : "herd-modcheck " HERD_VERSION "\n")
-              << std::flush;
-    return std::cout ? 0 : 1;
-  }
+  if (!operand) return herd::cli::usageError(kProgram, "missing module file");
   // The memory a front-end would hold here, under this process's limits.
   herd::ProcessServices process;
   const herd::HandOverLimits limits{process.takeMemory(herd::kProgramMemory),
                                     herd::coprocessorInUse(process.environment()), herd::kCompatibilityStamp};
-  const std::string name = herd::completeModuleName(argv[1]);
+  const std::string name = herd::completeModuleName(*operand);
   herd::PosixModuleFile file;
   const herd::ModuleLoad load = herd::loadModule(file, name, limits);
 

@@ -1,8 +1,9 @@
-# cmake -DBUILD=<build folder> -DCONFIG=<build type> -DOUT=<folder> -DLISTS=<folder of expected lists>
-#       -P CheckPackages.cmake
+# cmake -DBUILD=<build folder> -DCONFIG=<build type> -DOUT=<folder> -DLIBDIR=<lib folder>
+#       -DLISTS=<folder of expected lists> -P CheckPackages.cmake
 # Makes the Debian packages of the build into OUT, checks each one's file
 # list (mode and path of every entry but the folders) against LISTS/<package>.list
-# (where @config@ stands for the build type, as CMake names its files) and
+# (where @config@ stands for the build type, as CMake names its files, and
+# @libdir@ for the library folder under the prefix, lib/<multiarch> on Debian) and
 # its dependencies, and unpacks both into OUT/root as dpkg would install them.
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND cpack --config ${BUILD}/CPackConfig.cmake -B ${OUT}
@@ -29,6 +30,7 @@ foreach(package herdan herdan-dev)
   endforeach()
   file(READ ${LISTS}/${package}.list expected)
   string(TOLOWER "${CONFIG}" config)
+  set(libdir ${LIBDIR})
   string(CONFIGURE "${expected}" expected @ONLY)
   if(NOT actual STREQUAL expected)
     file(WRITE ${OUT}/${package}.list "${actual}")

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "platform/protocol/KeyDecoder.hpp"
 #include "unit/FakePlatform.hpp"
 
@@ -162,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"erase_after_a_tab_steps_back_one_cell", keysOf("1\t") + std::vector{kBackspaceKey}, "1",
                  "P:1", 8},
         EditCase{"cursor_moves_are_stored", {characterKey(28), characterKey(28), key('7')}, "\x1c\x1c" "7",
-                 "P:  7", 6}));
+                 "P:  7", 6}),
+    herd::test::CaseNamedBy<&EditCase::name>());
 
 TEST_F(PromptFixture, EraseCrossesARowTheReplyWrappedOnto) {
   console.putText(repeat(' ', 69) + "Key ENTER");  // 78 columns: the cursor waits at column 79
@@ -305,7 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"rounds_out_of_range", keysOf("32767.4999"), std::nullopt,
                   {"check 651", "numeric 6", "check 677"}, 677},
         ValueCase{"too_large_for_single", keysOf("1E39"), std::nullopt, {"numeric 6", "check 651"}, 651},
-        ValueCase{"too_large_for_single_by_far", keysOf("1E306"), std::nullopt, {"numeric 6", "check 651"}, 651}));
+        ValueCase{"too_large_for_single_by_far", keysOf("1E306"), std::nullopt, {"numeric 6", "check 651"}, 651}),
+    herd::test::CaseNamedBy<&ValueCase::name>());
 
 TEST_F(PromptFixture, KeepsTheSinglePrecisionValue) {
   type(keysOf("32767.49") + std::vector{kEnterKey});

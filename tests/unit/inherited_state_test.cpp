@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "run/MemoryLimits.hpp"
 
 namespace herd {
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Table, InheritedStateForgedHeader,
                          ::testing::Values(ForgedByte{"magic, first byte", 0, 'h'},
                                            ForgedByte{"magic, last byte", 3, 0},
                                            ForgedByte{"version 2", 4, 2}, ForgedByte{"version 0", 4, 0},
-                                           ForgedByte{"version 0x0101", 5, 1}));
+                                           ForgedByte{"version 0x0101", 5, 1}),
+    herd::test::CaseNamedBy<&ForgedByte::what>());
 
 struct FieldCase {
   const char* what;
@@ -131,7 +133,8 @@ std::vector<FieldCase> fieldCases() {
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InheritedStateFieldRange, ::testing::ValuesIn(fieldCases()));
+INSTANTIATE_TEST_SUITE_P(Table, InheritedStateFieldRange, ::testing::ValuesIn(fieldCases()),
+    herd::test::CaseNamedBy<&FieldCase::what>());
 
 // Where two encodings first differ: the offset of the field that the change
 // touched, found without the test knowing the layout.
@@ -176,7 +179,8 @@ std::vector<ForgedField> forgedFields() {
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InheritedStateForgedField, ::testing::ValuesIn(forgedFields()));
+INSTANTIATE_TEST_SUITE_P(Table, InheritedStateForgedField, ::testing::ValuesIn(forgedFields()),
+    herd::test::CaseNamedBy<&ForgedField::what>());
 
 }  // namespace
 }  // namespace herd

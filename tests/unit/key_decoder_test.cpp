@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "CaseNames.hpp"
+
 namespace herd {
 
 void PrintTo(const InputEvent& e, std::ostream* os) {
@@ -99,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"control_bytes_are_characters",
                    {{"\x03\x1a\x0c\x09\x07\x1c\x1f\x01"}, {"\0"sv}},
                    {chr(3), chr(26), chr(12), chr(9), chr(7), chr(28), chr(31), chr(1), chr(0)}},
-        DecodeCase{"a_pause_between_plain_keys_changes_nothing", {kPause, {"a"}, kPause}, {chr('a')}}));
+        DecodeCase{"a_pause_between_plain_keys_changes_nothing", {kPause, {"a"}, kPause}, {chr('a')}}),
+    herd::test::CaseNamedBy<&DecodeCase::name>());
 
 INSTANTIATE_TEST_SUITE_P(
     EscapeKey, KeyDecoderTest,
@@ -119,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"alt_accented_letter", {{"\x1b\xc3\xa9"}}, {kNoChar}},
         DecodeCase{"alt_accented_letter_cut_short", {{"\x1b\xc3" "a"}}, {kNoChar, chr('a')}},
         DecodeCase{"alt_accented_letter_then_pause", {{"\x1b\xc3"}, kPause}, {kNoChar}},
-        DecodeCase{"alt_broken_byte", {{"\x1b\x80"}}, {kNoChar}}));
+        DecodeCase{"alt_broken_byte", {{"\x1b\x80"}}, {kNoChar}}),
+    herd::test::CaseNamedBy<&DecodeCase::name>());
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, KeyDecoderTest,
@@ -154,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"sequence_cut_short_by_escape", {{"\x1b[1\x1b[D"}}, {kNoChar, kLeft}},
         DecodeCase{"linux_console_prefix_cut_short", {{"\x1b[[\x1b[D"}}, {kNoChar, kLeft}},
         DecodeCase{"sequence_cut_short_by_a_broken_byte", {{"\x1b[\x80" "a"}}, {kNoChar, chr('a')}},
-        DecodeCase{"ss3_with_another_final", {{"\x1bOx\x1bOM"}}, {kNoChar, kNoChar}}));
+        DecodeCase{"ss3_with_another_final", {{"\x1bOx\x1bOM"}}, {kNoChar, kNoChar}}),
+    herd::test::CaseNamedBy<&DecodeCase::name>());
 
 const std::string kLongestSequence =
     "\x1b[" + std::string(KeyDecoder::kMaxSequenceLength - 3, '1') + "~";
@@ -169,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{kSequenceAtTheBound}, {"2~"}}, {kNoChar, chr('2'), chr('~')}},
         DecodeCase{"an_ss3_sequence_is_bounded_too",
                    {{kShiftThreeAtTheBound}, {"D"}},
-                   {kNoChar, chr('D')}}));
+                   {kNoChar, chr('D')}}),
+    herd::test::CaseNamedBy<&DecodeCase::name>());
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, KeyDecoderTest,
@@ -194,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"cut_short_by_enter", {{"\xc3\r"}}, {kEnter}},
         DecodeCase{"cut_short_by_a_sequence", {{"\xc3\x1b[D"}}, {kLeft}},
         DecodeCase{"cut_short_by_a_new_character", {{"\xc3\xc3\xa9"}}, {chr(130)}},
-        DecodeCase{"unfinished_then_pause_is_dropped", {{"\xe2\x96"}, kPause, {"a"}}, {chr('a')}}));
+        DecodeCase{"unfinished_then_pause_is_dropped", {{"\xe2\x96"}, kPause, {"a"}}, {chr('a')}}),
+    herd::test::CaseNamedBy<&DecodeCase::name>());
 
 // A locale of one byte per character: every byte from 128 up is one key.
 constexpr InputCharset kIbm437 = InputCharset::Cp437;
@@ -218,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {}, false, kLatin1},
         DecodeCase{"latin1_alt_with_a_high_byte", {{"\x1b\xe9"}}, {kNoChar}, {}, false, kLatin1},
         DecodeCase{"latin9_differs_where_it_replaced_characters", {{"\xbd\xa4\xe9"}}, {kNoChar, kNoChar, chr(130)},
-                   {}, false, kLatin9}));
+                   {}, false, kLatin9}),
+    herd::test::CaseNamedBy<&DecodeCase::name>());
 
 TEST(InputCharset, FollowsTheLocalesCharacterSetName) {
   const std::vector<std::pair<std::string_view, InputCharset>> names{
@@ -250,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A setting beyond 4, a missing setting or intermediate: a key without a character.
         DecodeCase{"malformed_mode_reports", {{"\x1b[?25;5$y\x1b[?25$y\x1b[?25;1y"}}, {kNoChar, kNoChar, kNoChar}},
         DecodeCase{"a_long_device_attributes_list", {{"\x1b[?65;1;2;6;9;15;16;17;18;21;22;28;29c"}}, {kAttributes}},
-        DecodeCase{"other_c_sequences_are_keys", {{"\x1b[c\x1b[>0;1c"}}, {kNoChar, kNoChar}}));
+        DecodeCase{"other_c_sequences_are_keys", {{"\x1b[c\x1b[>0;1c"}}, {kNoChar, kNoChar}}),
+    herd::test::CaseNamedBy<&DecodeCase::name>());
 
 TEST(KeyDecoder, AnEndlessSequenceNeverHoldsMoreThanTheBound) {
   constexpr int kParameterBytes = 100000;
@@ -312,7 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HandOverCase{"esc", "x\x1b", "[D"}, HandOverCase{"esc_then_pause", "\x1b", ""},
                       HandOverCase{"modified_arrow", "\x1b[1;", "5D"}, HandOverCase{"ss3", "\x1bO", "D"},
                       HandOverCase{"linux_console", "\x1b[[", "A"}, HandOverCase{"utf8", "\xe2\x96", "\x93"},
-                      HandOverCase{"alt_utf8", "\x1b\xc3", "\xa9"}, HandOverCase{"nothing_held", "ab", "c"}));
+                      HandOverCase{"alt_utf8", "\x1b\xc3", "\xa9"}, HandOverCase{"nothing_held", "ab", "c"}),
+    herd::test::CaseNamedBy<&HandOverCase::name>());
 
 }  // namespace
 }  // namespace herd

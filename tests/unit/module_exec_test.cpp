@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "run/InheritedState.hpp"
 #include "unit/MemoryModuleFile.hpp"
 #include "unit/ProcessDescriptors.hpp"
@@ -417,7 +418,8 @@ std::vector<TakeCase> takeCases() {
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TakeInheritedState, ::testing::ValuesIn(takeCases()));
+INSTANTIATE_TEST_SUITE_P(Table, TakeInheritedState, ::testing::ValuesIn(takeCases()),
+    herd::test::CaseNamedBy<&TakeCase::what>());
 
 TEST(TakeInheritedStateUnset, IsNothing) {
   ::unsetenv(kInheritedStateVariable);

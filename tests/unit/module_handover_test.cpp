@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "run/InheritedState.hpp"
 #include "run/ModuleHeader.hpp"
 #include "run/Runtime.hpp"
@@ -392,7 +393,8 @@ std::vector<HandOverCase> cases() {
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ModuleHandOverTest, ::testing::ValuesIn(cases()));
+INSTANTIATE_TEST_SUITE_P(Table, ModuleHandOverTest, ::testing::ValuesIn(cases()),
+    herd::test::CaseNamedBy<&HandOverCase::what>());
 
 }  // namespace
 }  // namespace herd
