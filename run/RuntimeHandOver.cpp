@@ -30,8 +30,11 @@ void Runtime::prepareHandOver(Text moduleName) {
 }
 
 void Runtime::prepareCodeAhead(const std::string& completedName) {
+  // What an earlier prompt prepared is for this module no more.
   preparedCode_.reset();
+  platform_.dropPreparedExecutable();
   ModuleFileAccess& ahead = platform_.moduleFileAhead();
+  ahead.close();
   // Only a file whose every change the system tells of is copied ahead: the
   // copy is good for exactly as long as no change is told. A time stamp
   // proves nothing (a write through a mapping, or within one tick of the

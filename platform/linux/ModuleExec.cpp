@@ -75,6 +75,7 @@ std::uint16_t sealedMemfd(const char* name, unsigned flags, CopyableModuleFile& 
 
 // The code's descriptor stays open across the exec only for a script, whose
 // interpreter reads it; a program never sees it.
+bool codeReadByInterpreter(CodeKind kind) { return kind == CodeKind::Script; }
 unsigned memfdCloseOnExec(CodeKind kind) { return codeReadByInterpreter(kind) ? 0U : MFD_CLOEXEC; }
 int openCloseOnExec(CodeKind kind) { return codeReadByInterpreter(kind) ? 0 : O_CLOEXEC; }
 

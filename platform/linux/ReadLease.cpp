@@ -40,7 +40,7 @@ int takeReadLease(int fd) {
   if (leasedFd.load() >= 0) return EBUSY;
   // Without the handler a break would end the process, or (the signal
   // ignored since launch) keep the writer waiting for the kernel's timeout.
-  if (!emergencyRestoreCatches(kLeaseBreakSignal)) return ENOTSUP;
+  if (!emergencyRestoreCatches(kLeaseBreakSignal)) return ENOLCK;
   if (!changesAllSeenHere(fd)) return EOPNOTSUPP;
   // Named with F_SETSIG, the signal comes with the lease's descriptor.
   if (::fcntl(fd, F_SETSIG, kLeaseBreakSignal) != 0) return errno;

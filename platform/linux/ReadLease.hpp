@@ -18,7 +18,7 @@ inline constexpr int kLeaseBreakSignal = SIGIO;
 // (EAGAIN), belongs to another user (EACCES), lies on a file system whose
 // files can change without this kernel's knowing (a network or user-space
 // file system: EOPNOTSUPP), or a break could not be told (no handler for
-// it: ENOTSUP). One lease at a time.
+// it: ENOLCK). One lease at a time (EBUSY).
 int takeReadLease(int fd);
 // True while the lease on `fd` stands: no break was told.
 bool readLeaseHeld(int fd);

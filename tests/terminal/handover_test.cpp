@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -175,18 +174,6 @@ const std::string kModulePacker = HERD_MODULE_PACKER;
 const std::string kDemoModule = kRunDirectory + "/HRDN40MM.XMN";
 constexpr const char* kDemoLine = "Demo main menu: took over the screen";
 
-// Process `pid` waits for a key: it is blocked in poll, past everything it
-// does before that wait (the last prompt's preparing included).
-bool waitsForAKey(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  if (!(in >> number)) return false;
-#ifdef SYS_poll
-  if (number == SYS_poll) return true;
-#endif
-  return number == SYS_ppoll;
-}
-
 // How many descriptors of all processes name `mark` (a process that ends
 // meanwhile holds none).
 int descriptorsOfAllProcessesTo(const std::string& mark) {
@@ -217,7 +204,7 @@ class LastPrompt : public PlayerTest {
     options.shellText = S + "\r\n";
     play({"handover", module.filename().string()}, options);
     ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows(P); })) << term().screenDump();
-    ASSERT_TRUE(term().pump([&] { return waitsForAKey(term().pid()); })) << "the prompt never waits";
+    ASSERT_TRUE(term().pump([&] { return term().blockedInPoll(); })) << "the prompt never waits";
   }
   ScratchDirectory directory_;
 };
@@ -426,7 +413,7 @@ std::string enterUnderALimit(const std::string& scenario, int descriptors, const
   harness.start("/usr/bin/prlimit",
                 {"--nofile=" + std::to_string(descriptors), kConsolePlayer, scenario, module.filename().string()});
   const bool prompted = harness.pump([&] {
-    return (harness.cursorVisible() && harness.screenShows(P) && waitsForAKey(harness.pid())) || !harness.running();
+    return (harness.cursorVisible() && harness.screenShows(P) && harness.blockedInPoll()) || !harness.running();
   });
   if (!prompted || !harness.running()) return "no prompt";
   harness.writeKeys("1\r");

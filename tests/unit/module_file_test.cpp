@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Watching, IsNotTakenWhereNoHandlerHearsOfABreak) {
   disarmEmergencyRestore();
   PosixModuleFile ahead;
-  EXPECT_EQ(ahead.openWatched(module_.string()), ENOTSUP) << "a break would end the process";
+  EXPECT_EQ(ahead.openWatched(module_.string()), ENOLCK) << "a break would end the process";
   EXPECT_EQ(descriptorsTo("MENU.TBC"), 0);
 }
 
