@@ -59,11 +59,9 @@ bool readLeaseHeld(int fd) {
 }
 
 void dropReadLease(int fd) {
-  if (fd < 0 || leasedFd.load() != fd) return;
-  leasedFd.store(-1);
-  // Only a descriptor that is no lease's fails here; the close that follows
-  // gives up the lease in any case.
-  ::fcntl(fd, F_SETLEASE, F_UNLCK);
+  // The close that follows gives the lease up; from here the handler leaves
+  // the descriptor, which another open may take next, alone.
+  if (fd >= 0 && leasedFd.load() == fd) leasedFd.store(-1);
 }
 
 bool takeLeaseBreak(int signal, const siginfo_t* info) {

@@ -22,7 +22,8 @@ inline constexpr int kLeaseBreakSignal = SIGIO;
 int takeReadLease(int fd);
 // True while the lease on `fd` stands: no break was told.
 bool readLeaseHeld(int fd);
-// Gives the lease on `fd` up before the descriptor is closed.
+// Forgets the lease on `fd` right before the descriptor is closed, which
+// gives it up.
 void dropReadLease(int fd);
 
 // From the ending-signal handler: true when `signal` with `info` tells of a
