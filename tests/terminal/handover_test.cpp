@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -221,6 +222,25 @@ TEST_F(LastPrompt, TheCodeCopiedWhileItWaitsIsWhatEnterStarts) {
   EXPECT_LT(bytesRead(term().pid()) - beforeEnter, codeBytes / 2) << "the code part was copied again after Enter";
   term().writeKeys("\r");
   ASSERT_TRUE(expectCleanEnd());
+}
+
+TEST_F(LastPrompt, AWriterIsNeverKeptWaitingByTheCopyMadeAhead) {
+  const std::filesystem::path module = directory_.path() / "MENU.XMN";
+  std::filesystem::copy_file(kDemoModule, module);
+  playToTheWait(module);
+  struct stat st {};
+  ASSERT_EQ(::stat(module.c_str(), &st), 0);
+  ASSERT_TRUE(testing::leaseListed(st.st_ino)) << "the file copied from is not leased";
+  // A writer that does not wait only starts the lease's break.
+  EXPECT_EQ(::open(module.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), -1);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  EXPECT_TRUE(term().pump([&] { return !testing::leaseListed(st.st_ino); }))
+      << "the program does not give the lease up";
+  const int writer = ::open(module.c_str(), O_WRONLY | O_CLOEXEC);
+  EXPECT_GE(writer, 0);
+  ::close(writer);
+  term().writeKeys("1\r");
+  EXPECT_TRUE(waitShown(kDemoLine));
 }
 
 // The demo module's line as another build of it would show it: the same

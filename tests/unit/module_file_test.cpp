@@ -205,16 +205,6 @@ void inAnotherProcess(const std::function<void()>& step) {
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) continue;
 }
 
-// Whether /proc/locks lists a lease on the file `inode`: one being broken
-// stays listed until the holder gives it up (or the kernel's timeout).
-bool leaseListed(ino_t inode) {
-  std::ifstream locks("/proc/locks");
-  const std::string tail = ":" + std::to_string(inode) + " ";
-  for (std::string line; std::getline(locks, line);)
-    if (line.find(" LEASE ") != std::string::npos && line.find(tail) != std::string::npos) return true;
-  return false;
-}
-
 enum class UnderTheName { SameFile, AnotherFile, Nothing };
 
 struct WatchCase {
@@ -233,12 +223,13 @@ TEST_P(WatchedModuleFile, SaysWhetherTheFileOpenedAheadIsUnchangedAndNeverKeepsA
   ASSERT_TRUE(ahead.unchangedSinceOpened());
   struct stat st {};
   ASSERT_EQ(::stat(module_.c_str(), &st), 0);
-  ASSERT_TRUE(leaseListed(st.st_ino)) << "the watch is no lease";
+  ASSERT_TRUE(testing::leaseListed(st.st_ino)) << "the watch is no lease";
   inAnotherProcess([&] { GetParam().change(module_); });
 
   EXPECT_EQ(ahead.unchangedSinceOpened(), GetParam().unchanged);
   if (!GetParam().unchanged) {
-    EXPECT_FALSE(leaseListed(st.st_ino)) << "the broken lease was not given up: a writer waits for the kernel's timeout";
+    EXPECT_FALSE(testing::leaseListed(st.st_ino))
+        << "the broken lease was not given up: a writer waits for the kernel's timeout";
   }
   PosixModuleFile now;
   const int opened = now.open(module_.string());
@@ -249,7 +240,7 @@ TEST_P(WatchedModuleFile, SaysWhetherTheFileOpenedAheadIsUnchangedAndNeverKeepsA
   }
   EXPECT_EQ(ahead.close(), 0);
   EXPECT_FALSE(ahead.unchangedSinceOpened()) << "a closed file is watched no more";
-  EXPECT_FALSE(leaseListed(st.st_ino));
+  EXPECT_FALSE(testing::leaseListed(st.st_ino));
 }
 
 // The same bytes at the same place, and the times of the file as they were:
