@@ -22,14 +22,15 @@ constexpr const char* kModuleName = "HRDN40MM.XMN";
 // Peak memory is the same from run to run; a few rounds show it.
 constexpr int kMemoryRounds = 3;
 
+// A plain exec takes about a millisecond, in a time that varies by a factor
+// of several from one to the next; a round's floor is the median of this
+// many.
+constexpr int kFloorsPerRound = 5;
+
 struct ModuleSize {
   std::string name;
   std::size_t codeBytes;  // 0: the demo module as the build packs it
   int rounds;
-  // A plain exec takes about a millisecond, in a time that varies by a
-  // factor of several from one to the next; a round's floor is the median
-  // of this many.
-  int floorsPerRound;
 };
 
 // A folder of the run's own, removed with everything in it at the end.
@@ -54,25 +55,31 @@ class ScratchFolder {
 
 // A module whose code part is the demo module's executable padded with
 // zeros to `codeBytes` (an ELF runs with bytes after its segments), packed
-// and checked with the module tools; returns the code part's offset in it.
-std::size_t packPadded(const Programs& programs, const std::filesystem::path& folder, std::size_t codeBytes) {
+// and checked with the module tools; returns the padded executable, kept
+// beside it for the floor to exec.
+std::filesystem::path packPadded(const Programs& programs, const std::filesystem::path& folder, std::size_t codeBytes) {
+  if (std::filesystem::file_size(programs.demoModule) > codeBytes)
+    throw std::runtime_error("the demo module's executable is larger than a code part of " +
+                             std::to_string(codeBytes) + " bytes");
   const std::filesystem::path padded = folder / "padded-code";
   std::filesystem::copy_file(programs.demoModule, padded, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::resize_file(padded, codeBytes);
   const std::filesystem::path module = folder / kModuleName;
   if (!outputOf({programs.modulePacker, "--code", padded.string(), "--output", module.string()}))
     throw std::runtime_error("herd-modpack refused the padded code part");
-  std::filesystem::remove(padded);
   const std::optional<std::string> report = outputOf({programs.moduleChecker, module.string()});
   if (!report || report->find("\nok\n") == std::string::npos)
     throw std::runtime_error("herd-modcheck does not accept the padded module:\n" + report.value_or(""));
-  // Packed with a code part only: the code part ends the file.
-  return std::filesystem::file_size(module) - codeBytes;
+  std::filesystem::permissions(padded, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  return padded;
 }
 
-// Walks herdan in `folder` to its last prompt; false when a page did not come.
+// Walks herdan in `folder` to its last prompt, until it waits for the key
+// there (the module's code part is copied while the prompt waits, before
+// that wait); false when a page did not come.
 bool atLastPrompt(terminal::PtyHarness& harness, const FrontEnd& herdan) {
-  return walkPages(harness, herdan).size() == herdan.pages.size();
+  return walkPages(harness, herdan).size() == herdan.pages.size() &&
+         harness.pump([&] { return harness.blockedInPoll(); }, kStepBound);
 }
 
 // Enter on a waiting prompt until the module's first line shows, in ms.
@@ -120,8 +127,12 @@ std::optional<std::pair<double, double>> herdanMemory(const Programs& programs, 
 void measureHandOver(const Programs& programs, ResultTable& table) {
   const FrontEnd herdan = herdanFrontEnd(programs.herdan);
   const LaunchBytes bytes = launchBytesOf(herdan);
-  const std::vector<ModuleSize> sizes{
-      {"the demo module", 0, 400, 5}, {"64 MiB code part", 64u << 20, 80, 1}, {"512 MiB code part", 512u << 20, 31, 1}};
+  // The demo's own code part is a little over 1 MiB, the smallest a module
+  // here can have; 16 and 17 MiB: both sides of where the copy ahead once
+  // stopped.
+  const std::vector<ModuleSize> sizes{{"the demo module", 0, 400},       {"2 MiB code part", 2u << 20, 80},
+                                      {"16 MiB code part", 16u << 20, 80}, {"17 MiB code part", 17u << 20, 80},
+                                      {"64 MiB code part", 64u << 20, 80}, {"512 MiB code part", 512u << 20, 31}};
 
   struct SizeResult {
     Paired time;
@@ -132,13 +143,12 @@ void measureHandOver(const Programs& programs, ResultTable& table) {
   for (std::size_t s = 0; s < sizes.size(); ++s) {
     const ModuleSize& size = sizes[s];
     std::string folder = programs.runDirectory;
-    std::vector<std::string> anchor = pageArguments(bytes, {"exec", programs.demoModule});
+    std::filesystem::path executable = programs.demoModule;
     if (size.codeBytes > 0) {
       folder = scratch.path().string();
-      const std::size_t offset = packPadded(programs, scratch.path(), size.codeBytes);
-      anchor = pageArguments(bytes, {"copy", (scratch.path() / kModuleName).string(), std::to_string(offset),
-                                     std::to_string(size.codeBytes)});
+      executable = packPadded(programs, scratch.path(), size.codeBytes);
     }
+    const std::vector<std::string> anchor = pageArguments(bytes, {"exec", executable.string()});
     for (int round = 0; round < size.rounds; ++round) {
       // The floors of a round: the first before the program's hand-over,
       // the rest after it; the round's floor is their median.
@@ -149,23 +159,26 @@ void measureHandOver(const Programs& programs, ResultTable& table) {
       };
       floorOnce();
       const std::optional<double> p = herdanHandOver(herdan, folder);
-      for (int i = 1; i < size.floorsPerRound; ++i) floorOnce();
-      if (p && floors.size() == static_cast<std::size_t>(size.floorsPerRound))
+      for (int i = 1; i < kFloorsPerRound; ++i) floorOnce();
+      if (p && floors.size() == static_cast<std::size_t>(kFloorsPerRound))
         results[s].time.add(*p, median(floors));
     }
     for (int round = 0; round < kMemoryRounds; ++round)
       if (const auto m = herdanMemory(programs, herdan, folder)) results[s].memory.add(m->first, m->second);
-    if (size.codeBytes > 0) std::filesystem::remove(scratch.path() / kModuleName);
+    if (size.codeBytes > 0) {
+      std::filesystem::remove(scratch.path() / kModuleName);
+      std::filesystem::remove(executable);
+    }
   }
 
   table.section("Hand-over: Enter at herdan's last prompt until the module's first line shows");
   for (std::size_t s = 0; s < sizes.size(); ++s) {
     const bool demo = sizes[s].codeBytes == 0;
-    table.add({sizes[s].name, demo ? "Enter, then execv of the module" : "Enter, sendfile to memfd, fexecve",
-               Unit::Milliseconds, results[s].time, Goal{demo ? 1.25 : 1.15},
-               demo ? "floor: the C page program, which on Enter execs the demo module's executable; a round's "
-                      "floor: the median of " + std::to_string(sizes[s].floorsPerRound) + " around herdan's hand-over" :
-                      "floor: the C page program, which on Enter has the kernel copy the code part into a memfd"});
+    table.add({sizes[s].name, "Enter, then execv of the module", Unit::Milliseconds, results[s].time,
+               Goal{demo ? 1.25 : 1.15},
+               demo ? "floor: the C page program, which on Enter execs the module's executable by its path; a "
+                      "round's floor: the median of " + std::to_string(kFloorsPerRound) + " around herdan's hand-over" :
+                      ""});
   }
   table.section("Front-end memory during a hand-over: herdan's peak (VmHWM) as it enters execve, by ptrace");
   for (std::size_t s = 0; s < sizes.size(); ++s)

@@ -31,8 +31,4 @@ inline constexpr std::uint32_t kRuntimeNoteDescriptionSize = 4;
 // Judges the `length` bytes at `offset` of `file` (open).
 CodeVerdict judgeCode(ModuleFileAccess& file, std::uint64_t offset, std::uint64_t length);
 
-// Whether the exec needs the code's descriptor open in the new program: a
-// script's interpreter reads the script through it.
-inline bool codeReadByInterpreter(CodeKind kind) { return kind == CodeKind::Script; }
-
 }  // namespace herd

@@ -168,19 +168,18 @@ std::uint16_t fileErrorNumber(int errnoValue) {
   return kErrorOtherFileFailure;
 }
 
-std::uint16_t copyPart(ModuleFileAccess& file, const FilePart& part, int to) {
-  const ModuleFileAccess::ReadResult copied = file.copyTo(part.offset, part.length, to);
-  if (copied.error != 0) return fileErrorNumber(copied.error);
-  return copied.bytes < part.length ? part.shortError : 0;
-}
-
 ModuleLoad loadModule(ModuleFileAccess& file, const std::string& completedName, const HandOverLimits& limits) {
-  ModuleLoad result;
   if (const int error = file.open(completedName); error != 0) {
+    ModuleLoad result;
     result.error = fileErrorNumber(error);
     result.reason = "cannot open " + completedName + ": " + std::strerror(error);
     return result;
   }
+  return checkOpenModule(file, limits);
+}
+
+ModuleLoad checkOpenModule(ModuleFileAccess& file, const HandOverLimits& limits) {
+  ModuleLoad result;
   Loader loader(file, limits, result);
   if (!(loader.findHeader() && loader.checkHeader() && loader.checkParts())) {
     // The file is closed before the failure is reported; the failure stands

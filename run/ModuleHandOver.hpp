@@ -91,15 +91,13 @@ struct ModuleStart {
   FilePart constants;
 };
 
-// Copies `part` of `file` to the descriptor `to`: 0, the part's short error
-// when the file ends inside it, or the file error of a failed read or write.
-std::uint16_t copyPart(ModuleFileAccess& file, const FilePart& part, int to);
-
 // Opens `completedName` and checks the module in the hand-over's order. A
 // failure closes the file before it is given back; a module that passes
 // leaves the file open for the exec to copy its parts from, and whoever
 // copies them closes it. A declared size is checked against the file's size
 // and the memory held before anything is done with it.
 ModuleLoad loadModule(ModuleFileAccess& file, const std::string& completedName, const HandOverLimits& limits);
+// The same checks on a file already open (loadModule after its open).
+ModuleLoad checkOpenModule(ModuleFileAccess& file, const HandOverLimits& limits);
 
 }  // namespace herd

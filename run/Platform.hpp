@@ -16,9 +16,8 @@
 //   memory) or, before the console is open, one line on standard error, and
 //   ends through ProgramEnd with exit code 0.
 #include <atomic>
-#include <memory>
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +40,14 @@ struct ScreenGeometry {
   // An errno value when the screen cannot be opened although a terminal may
   // be there (no descriptor or memory left); the terminal is untouched then.
   int error = 0;
+};
+
+// What a program started by a hand-over finds named as its state.
+struct HandedState {
+  bool named = false;  // false: an ordinary start, nothing handed over
+  std::vector<std::uint8_t> bytes;
+  // Why a state that is named cannot be taken; empty when it was read.
+  std::string refusal;
 };
 
 class Platform {
@@ -89,27 +96,36 @@ class Platform {
   virtual void closeScreen() = 0;
 
   // --- hand-over
-  // The module that the hand-over after the coming prompt starts (its
-  // completed name) and what the program offers it: the platform may
-  // prepare its start while the prompt waits for the reply. Only a cache:
-  // nothing found while preparing is reported, the hand-over checks and
-  // reports everything at its own step as if nothing had been prepared, and
-  // the end of the run drops what was prepared.
-  virtual void prepareModule(const std::string& completedName, const HandOverLimits& limits) = 0;
-  // A closed module file for the hand-over's loader to open by name.
-  virtual std::unique_ptr<ModuleFileAccess> moduleFile() = 0;
+  // Runs `work` once, right before the next wait for a key that may block,
+  // once the screen is up to date: what the run does while the coming
+  // prompt waits. A later call replaces work not yet run; closeScreen drops
+  // it.
+  virtual void beforeTheNextWait(std::function<void()> work) = 0;
+  // The module file the hand-over loads, and the one the run opens ahead of
+  // it while the last prompt waits. Both are the platform's, closed until
+  // opened; closeScreen closes the one opened ahead.
+  virtual ModuleFileAccess& moduleFile() = 0;
+  virtual ModuleFileAccess& moduleFileAhead() = 0;
+  // Copies the code part of `start` from the file opened ahead (open and
+  // checked) into the executable an exec would start, ahead of it: true when
+  // the copy is made. What fails here is not reported; the exec then makes
+  // its own copy. The copy stays until execModule or dropPreparedExecutable,
+  // or the end of the run.
+  virtual bool prepareExecutable(const ModuleStart& start) = 0;
+  virtual void dropPreparedExecutable() = 0;
   // The terminal state found at launch, and the keys not yet used, to hand on.
   virtual std::vector<std::uint8_t> launchState() = 0;
   virtual KeyboardState takeKeyboardState() = 0;
-  // The state a front-end handed over, when this program was started by one;
-  // nullopt for an ordinary start. Takes it: a second call gives nullopt.
-  // Throws std::runtime_error when a state is named but cannot be read.
-  virtual std::optional<std::vector<std::uint8_t>> takeInheritedState() = 0;
-  // Puts the module `start` describes in this program's place, its code
-  // part as the executable and its state (the head, then the data and
-  // constants parts) copied from `file`, which the loader left open. Returns
-  // only on failure, with the run-time error number, the file closed.
-  virtual std::uint16_t execModule(ModuleFileAccess& file, const ModuleStart& start) = 0;
+  // The state a front-end handed over, when this program was started by one.
+  // Takes it: a second call finds none named.
+  virtual HandedState takeInheritedState() = 0;
+  // Puts the module `start` describes in this program's place: its code part
+  // as the executable, the copy prepared ahead when `startPrepared` and else
+  // one made now from moduleFile(), which the loader left open; its state
+  // (the head, then the data and constants parts) copied from that file.
+  // The caller holds the break signals. Returns only on failure, with the
+  // run-time error number, the file closed and nothing prepared left.
+  virtual std::uint16_t execModule(const ModuleStart& start, bool startPrepared) = 0;
   // A handed-over state was refused: the terminal, which a front-end may have
   // left in its modes, gets ordinary line modes made from its present ones.
   virtual void giveBackRefusedTerminal() = 0;

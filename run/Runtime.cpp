@@ -107,14 +107,11 @@ void Runtime::startUp() {
   // A state handed over by a front-end is taken only when it decodes exactly;
   // anything else is refused on standard error, before the screen is touched.
   std::optional<InheritedState> inherited;
-  std::string refusal;
-  try {
-    if (auto bytes = platform_.takeInheritedState()) {
-      inherited = decodeInheritedState(*bytes);
-      if (!inherited) refusal = kUndecodableStateReason;
-    }
-  } catch (const std::exception& unreadable) {
-    refusal = unreadable.what();
+  HandedState taken = platform_.takeInheritedState();
+  std::string refusal = std::move(taken.refusal);
+  if (taken.named && refusal.empty()) {
+    inherited = decodeInheritedState(taken.bytes);
+    if (!inherited) refusal = kUndecodableStateReason;
   }
   if (!refusal.empty()) {
     platform_.writeStandardError(std::string(kRefusedStatePrefix) + refusal + "\n");

@@ -5,6 +5,7 @@
 // the ContinuePrompt; front-ends and main-menu modules are made of it alike.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,9 +51,11 @@ class Runtime final : public ConsoleHooks {
   [[noreturn]] void programEnd();
   // ErrorReport: "Error N " (and " at pgm-ctr: P " below 256) on a new line.
   [[noreturn]] void errorReport(std::uint16_t error, std::uint32_t position);
-  // Says which module the hand-over after the coming prompt starts, so that
-  // the platform can prepare it while the prompt waits. Nothing is checked
-  // or reported here: that is the hand-over's, at its own step.
+  // Says which module the hand-over after the coming prompt starts: while
+  // the prompt waits, its code part is copied ahead where the system tells
+  // of every change to the file, so that Enter need not wait for the copy.
+  // Nothing found then is reported: the hand-over checks and reports
+  // everything at its own step, as if nothing had been prepared.
   void prepareHandOver(Text moduleName);
   // Completes, opens and checks the module file and puts the module in this
   // program's place. Every failure is reported at `position`.
@@ -93,6 +96,18 @@ class Runtime final : public ConsoleHooks {
   KeyboardState inheritedKeys_;
   // What this program offers the module it hands over to.
   HandOverLimits handOverLimits() const { return {memoryHeld_, coprocessorInUse_, identity_.compatibilityStamp}; }
+  // The code part copied ahead, and the file opened ahead that it was
+  // copied from, unchanged since: what the copy is good for.
+  struct PreparedCode {
+    std::string name;
+    FilePart code;
+    CodeKind kind = CodeKind::NotExecutable;
+  };
+  std::optional<PreparedCode> preparedCode_;
+  void prepareCodeAhead(const std::string& completedName);
+  // Whether the copy made ahead is byte for byte the code part of `start`
+  // in `file`, as the hand-over opened and checked it.
+  bool preparedCodeStands(const ModuleFileAccess& file, const ModuleStart& start) const;
   // The position reported for a failure thrown during a step that has one
   // (the hand-over); 0 outside such a step.
   std::uint32_t stepPosition_ = 0;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "platform/linux/ReadLease.hpp"
 #include "platform/linux/Signals.hpp"
 #include "platform/protocol/TerminalSequences.hpp"
 
@@ -83,6 +84,9 @@ void putBack(int signal) {
 }
 
 void onEndingSignal(int signal, siginfo_t* info, void*) {
+  // The break of the module file's read lease comes by an ending signal
+  // and ends nothing.
+  if (takeLeaseBreak(signal, info)) return;
   if (armed.exchange(false)) giveBack();
   putBack(signal);
   // A fault re-executes the failing instruction on return and meets the
@@ -158,6 +162,10 @@ void updateEmergencyUndo(std::string_view undo) {
   set.length = std::min(undo.size(), set.bytes.size());
   std::copy_n(undo.data(), set.length, set.bytes.data());
   current.store(next);
+}
+
+bool emergencyRestoreCatches(int signal) {
+  return armed.load() && signal > 0 && signal < NSIG && hadPrevious[signal];
 }
 
 void takeAgainWithModesOnly() { takeAgainSequences = false; }

@@ -33,6 +33,9 @@ void armEmergencyRestore(int fd, const termios* launch, const termios* taken, st
 // The undo bytes from now on, armed or not: the writer's end depends on
 // what it has drawn. Cheap, and safe while a signal may come.
 void updateEmergencyUndo(std::string_view undo);
+// Whether the ending-signal handler is in place for `signal` now: armed,
+// and the signal not ignored since launch.
+bool emergencyRestoreCatches(int signal);
 // A terminal shown a plain text stream is taken again after a stop with its
 // modes alone, no escape sequence.
 void takeAgainWithModesOnly();

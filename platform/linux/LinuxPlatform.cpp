@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,9 +76,13 @@ struct LinuxPlatform::Impl {
   // the writer knew its console, or not known.
   std::optional<int> armedEndRow;
   KeyReader keys{terminal, signals, [this] { showBeforeTheWait(); }};
-  // The module to prepare at the next wait for a key, and what was prepared.
-  std::optional<std::pair<std::string, HandOverLimits>> moduleToPrepare;
-  PreparedCode preparedCode;
+  // What the run does at the next wait for a key that may block.
+  std::function<void()> beforeTheWait;
+  // The module file the hand-over loads, the one opened ahead of it, and
+  // the executable copied ahead from that one.
+  PosixModuleFile moduleFile;
+  PosixModuleFile moduleFileAhead;
+  FileDescriptor preparedExecutable;
   Guardian guardian;
   LaunchState launch;
   // The modes the console runs in, once the terminal is taken.
@@ -127,15 +132,14 @@ struct LinuxPlatform::Impl {
     const bool takenAgain = signals.takeTakenAgain();
     if (signals.takeResize() || takenAgain) writer.resize(terminal.size());
   }
-  // Before a wait for a key that may block: the screen first, then the
-  // module the hand-over after this prompt starts, prepared while the
-  // prompt waits for its reply.
+  // Before a wait for a key that may block: the screen first, then what
+  // the run does while the prompt waits for its reply.
   void showBeforeTheWait() {
     flush();
-    if (!moduleToPrepare) return;
-    const auto [name, limits] = std::move(*moduleToPrepare);
-    moduleToPrepare.reset();
-    preparedCode.prepare(name, limits);
+    if (!beforeTheWait) return;
+    const std::function<void()> work = std::move(beforeTheWait);
+    beforeTheWait = nullptr;
+    work();
   }
   // What a flush sends is composed first and its undo armed, then sent.
   void flush() {
@@ -361,9 +365,11 @@ void LinuxPlatform::flush() { impl_->flush(); }
 
 void LinuxPlatform::closeScreen() {
   Impl& p = *impl_;
-  // The run ends: no hand-over comes for what was prepared.
-  p.moduleToPrepare.reset();
-  p.preparedCode.drop();
+  // The run ends: no hand-over comes for what was prepared. The file's
+  // lease goes before the handler that hears of its break.
+  p.beforeTheWait = nullptr;
+  p.moduleFileAhead.close();
+  p.preparedExecutable.close();
   if (!p.screenOpen) return;
   p.applyResize();
   // Still in raw mode, so an answer that comes meanwhile is not echoed; the
@@ -392,23 +398,29 @@ std::vector<std::uint8_t> LinuxPlatform::launchState() {
 
 KeyboardState LinuxPlatform::takeKeyboardState() { return impl_->keys.takeKeys(); }
 
-void LinuxPlatform::prepareModule(const std::string& completedName, const HandOverLimits& limits) {
-  impl_->moduleToPrepare.emplace(completedName, limits);
+void LinuxPlatform::beforeTheNextWait(std::function<void()> work) { impl_->beforeTheWait = std::move(work); }
+
+ModuleFileAccess& LinuxPlatform::moduleFile() { return impl_->moduleFile; }
+
+ModuleFileAccess& LinuxPlatform::moduleFileAhead() { return impl_->moduleFileAhead; }
+
+bool LinuxPlatform::prepareExecutable(const ModuleStart& start) {
+  impl_->preparedExecutable = herd::prepareExecutable(impl_->moduleFileAhead, start);
+  return impl_->preparedExecutable.valid();
 }
 
-std::unique_ptr<ModuleFileAccess> LinuxPlatform::moduleFile() { return std::make_unique<PosixModuleFile>(); }
+void LinuxPlatform::dropPreparedExecutable() { impl_->preparedExecutable.close(); }
 
-std::optional<std::vector<std::uint8_t>> LinuxPlatform::takeInheritedState() {
-  return takeInheritedStateFromEnvironment();
-}
+HandedState LinuxPlatform::takeInheritedState() { return takeInheritedStateFromEnvironment(); }
 
-std::uint16_t LinuxPlatform::execModule(ModuleFileAccess& file, const ModuleStart& start) {
-  // Taken first: a copy that does not fit this start is closed before the
-  // exec makes its own descriptors.
-  FileDescriptor prepared = impl_->preparedCode.take(file, start);
+std::uint16_t LinuxPlatform::execModule(const ModuleStart& start, bool startPrepared) {
+  FileDescriptor prepared = std::move(impl_->preparedExecutable);
+  // A copy this start does not take is closed before the exec makes its own
+  // descriptors.
+  if (!startPrepared) prepared.close();
   // The module's process is this one: the guardian watches it on.
   impl_->guardian.handOn();
-  const std::uint16_t error = execModuleImage(file, start, ExecutableRoute::Memfd, std::move(prepared));
+  const std::uint16_t error = execModuleImage(impl_->moduleFile, start, ExecutableRoute::Memfd, std::move(prepared));
   impl_->guardian.keep();
   return error;
 }

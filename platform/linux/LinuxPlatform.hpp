@@ -34,12 +34,15 @@ class LinuxPlatform final : public Platform {
   void flush() override;
   void closeScreen() override;
 
+  void beforeTheNextWait(std::function<void()> work) override;
+  ModuleFileAccess& moduleFile() override;
+  ModuleFileAccess& moduleFileAhead() override;
+  bool prepareExecutable(const ModuleStart& start) override;
+  void dropPreparedExecutable() override;
   std::vector<std::uint8_t> launchState() override;
   KeyboardState takeKeyboardState() override;
-  void prepareModule(const std::string& completedName, const HandOverLimits& limits) override;
-  std::unique_ptr<ModuleFileAccess> moduleFile() override;
-  std::optional<std::vector<std::uint8_t>> takeInheritedState() override;
-  std::uint16_t execModule(ModuleFileAccess& file, const ModuleStart& start) override;
+  HandedState takeInheritedState() override;
+  std::uint16_t execModule(const ModuleStart& start, bool startPrepared) override;
   void giveBackRefusedTerminal() override;
 
  private:

@@ -7,7 +7,6 @@
 #include "platform/linux/ModuleExec.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -16,13 +15,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "platform/linux/FileDescriptor.hpp"
-#include "platform/linux/Signals.hpp"
 #include "run/InheritedState.hpp"
 
 extern char** environ;
@@ -57,7 +52,7 @@ std::string lastPart(const std::string& name) {
 
 // Writes `head` to `fd`, then `parts` copied from the module file: 0 or the
 // run-time error number.
-std::uint16_t writeParts(int fd, ModuleFileAccess& file, std::span<const std::uint8_t> head,
+std::uint16_t writeParts(int fd, CopyableModuleFile& file, std::span<const std::uint8_t> head,
                           std::initializer_list<const FilePart*> parts) {
   if (const int error = writeAll(fd, head); error != 0) return fileErrorNumber(error);
   for (const FilePart* part : parts)
@@ -65,7 +60,7 @@ std::uint16_t writeParts(int fd, ModuleFileAccess& file, std::span<const std::ui
   return 0;
 }
 
-std::uint16_t sealedMemfd(const char* name, unsigned flags, ModuleFileAccess& file, std::span<const std::uint8_t> head,
+std::uint16_t sealedMemfd(const char* name, unsigned flags, CopyableModuleFile& file, std::span<const std::uint8_t> head,
                           std::initializer_list<const FilePart*> parts, FileDescriptor& out, int& createErrno) {
   FileDescriptor fd(::memfd_create(name, flags | MFD_ALLOW_SEALING));
   if (!fd.valid()) {
@@ -80,10 +75,11 @@ std::uint16_t sealedMemfd(const char* name, unsigned flags, ModuleFileAccess& fi
 
 // The code's descriptor stays open across the exec only for a script, whose
 // interpreter reads it; a program never sees it.
+bool codeReadByInterpreter(CodeKind kind) { return kind == CodeKind::Script; }
 unsigned memfdCloseOnExec(CodeKind kind) { return codeReadByInterpreter(kind) ? 0U : MFD_CLOEXEC; }
 int openCloseOnExec(CodeKind kind) { return codeReadByInterpreter(kind) ? 0 : O_CLOEXEC; }
 
-std::uint16_t executableMemfd(ModuleFileAccess& file, const ModuleStart& start, FileDescriptor& out,
+std::uint16_t executableMemfd(CopyableModuleFile& file, const ModuleStart& start, FileDescriptor& out,
                               int& createErrno) {
   const std::string name = lastPart(start.name).substr(0, kMemfdNameBytes);
   const unsigned flags = memfdCloseOnExec(start.kind);
@@ -101,7 +97,7 @@ std::uint16_t executableMemfd(ModuleFileAccess& file, const ModuleStart& start, 
 // dies. An executable still open for writing cannot be started, so it is
 // opened again read-only through /proc and the writer closed. `noFolder` is
 // set when no file could be made there at all.
-std::uint16_t executableTemporaryFile(ModuleFileAccess& file, const ModuleStart& start, FileDescriptor& out,
+std::uint16_t executableTemporaryFile(CopyableModuleFile& file, const ModuleStart& start, FileDescriptor& out,
                                       bool& noFolder) {
   const char* directory = std::getenv("TMPDIR");
   const std::string folder = (directory != nullptr && *directory != '\0') ? directory : kDefaultTemporaryDirectory;
@@ -134,28 +130,7 @@ std::vector<std::string> moduleEnvironment(int stateFd) {
 
 bool refusedToExecute(int error) { return error == EACCES || error == EPERM; }
 
-// Blocks the break signals until it goes out of scope: blocked, never
-// ignored, since an ignored signal is lost while a blocked one stays pending
-// across the exec until the module has installed its handlers.
-class BreakSignalsBlocked {
- public:
-  BreakSignalsBlocked() {
-    const sigset_t signals = breakSignalSet();
-    error_ = ::sigprocmask(SIG_BLOCK, &signals, &previous_) != 0 ? errno : 0;
-  }
-  ~BreakSignalsBlocked() {
-    if (error_ == 0) ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  BreakSignalsBlocked(const BreakSignalsBlocked&) = delete;
-  BreakSignalsBlocked& operator=(const BreakSignalsBlocked&) = delete;
-  int error() const { return error_; }
-
- private:
-  sigset_t previous_{};
-  int error_ = 0;
-};
-
-std::uint16_t startModule(ModuleFileAccess& file, const ModuleStart& start, ExecutableRoute route,
+std::uint16_t startModule(CopyableModuleFile& file, const ModuleStart& start, ExecutableRoute route,
                           FileDescriptor prepared) {
   FileDescriptor state;
   int createErrno = 0;
@@ -172,8 +147,6 @@ std::uint16_t startModule(ModuleFileAccess& file, const ModuleStart& start, Exec
   std::string name = start.name;
   char* argv[] = {name.data(), nullptr};
 
-  BreakSignalsBlocked blocked;
-  if (blocked.error() != 0) return fileErrorNumber(blocked.error());
   // The module file stays open until the exec closes it (close-on-exec): a
   // memfd the system refuses to execute is followed by the temporary file,
   // copied from it too.
@@ -201,7 +174,13 @@ std::uint16_t startModule(ModuleFileAccess& file, const ModuleStart& start, Exec
 
 }  // namespace
 
-std::uint16_t execModuleImage(ModuleFileAccess& file, const ModuleStart& start, ExecutableRoute route,
+std::uint16_t copyPart(CopyableModuleFile& file, const FilePart& part, int to) {
+  const ModuleFileAccess::ReadResult copied = file.copyTo(part.offset, part.length, to);
+  if (copied.error != 0) return fileErrorNumber(copied.error);
+  return copied.bytes < part.length ? part.shortError : 0;
+}
+
+std::uint16_t execModuleImage(CopyableModuleFile& file, const ModuleStart& start, ExecutableRoute route,
                               FileDescriptor prepared) {
   const std::uint16_t error = startModule(file, start, route, std::move(prepared));
   // The failure stands whatever the close gives.
@@ -209,52 +188,11 @@ std::uint16_t execModuleImage(ModuleFileAccess& file, const ModuleStart& start, 
   return error;
 }
 
-void PreparedCode::prepare(const std::string& completedName, const HandOverLimits& limits) noexcept {
-  drop();
-  try {
-    // Only a regular file is opened ahead: whatever else stands under the
-    // name (a device, a FIFO) is opened once, by the hand-over.
-    struct stat st {};
-    if (::stat(completedName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    auto source = std::make_unique<PosixModuleFile>();
-    const ModuleLoad load = loadModule(*source, completedName, limits);
-    if (load.error != 0 || load.layout.code.length > kLargestCodePart) return;
-    ModuleStart start;
-    start.name = completedName;
-    start.code = load.layout.code;
-    start.kind = load.code.kind;
-    // A file that changes while it is copied is no copy of anything.
-    const std::optional<FileIdentity> before = source->identity();
-    FileDescriptor code;
-    int createErrno = 0;
-    if (!before || executableMemfd(*source, start, code, createErrno) != 0 || source->identity() != before) return;
-    code_ = std::move(code);
-    source_ = std::move(source);
-    identity_ = *before;
-    name_ = completedName;
-    part_ = start.code;
-    kind_ = start.kind;
-  } catch (const std::exception&) {
-    // Memory that runs out is the hand-over's to meet, at its own step.
-    drop();
-  }
-}
-
-FileDescriptor PreparedCode::take(const ModuleFileAccess& file, const ModuleStart& start) {
-  FileDescriptor code = std::move(code_);
-  const std::unique_ptr<PosixModuleFile> source = std::move(source_);
-  // The name must still name the file copied from: the same device and
-  // inode (which the held source keeps from going to another file), and no
-  // write since, which would have moved its times.
-  const auto* opened = dynamic_cast<const PosixModuleFile*>(&file);
-  if (!code.valid() || opened == nullptr || opened->identity() != identity_) return {};
-  if (start.name != name_ || start.code != part_ || start.kind != kind_) return {};
+FileDescriptor prepareExecutable(CopyableModuleFile& file, const ModuleStart& start) {
+  FileDescriptor code;
+  int createErrno = 0;
+  if (executableMemfd(file, start, code, createErrno) != 0) return {};
   return code;
-}
-
-void PreparedCode::drop() {
-  code_.close();
-  source_.reset();
 }
 
 std::optional<int> stateDescriptorNumber(std::string_view value) {
@@ -267,36 +205,40 @@ std::optional<int> stateDescriptorNumber(std::string_view value) {
   return number;
 }
 
-std::optional<std::vector<std::uint8_t>> takeInheritedStateFromEnvironment() {
+HandedState takeInheritedStateFromEnvironment() {
+  HandedState taken;
   const char* named = std::getenv(kInheritedStateVariable);
-  if (named == nullptr) return std::nullopt;
+  if (named == nullptr) return taken;
+  taken.named = true;
   const std::string value = named;
   // Taken once: a second look, or a program this one starts, finds nothing.
   ::unsetenv(kInheritedStateVariable);
-  auto refuse = [&value](const std::string& why) {
-    throw std::runtime_error(std::string(kInheritedStateVariable) + "=\"" + value + "\": " + why);
+  auto refused = [&](const std::string& why) {
+    taken.bytes.clear();
+    taken.refusal = std::string(kInheritedStateVariable) + "=\"" + value + "\": " + why;
+    return taken;
   };
 
   const std::optional<int> number = stateDescriptorNumber(value);
-  if (!number) refuse("not a descriptor number");
+  if (!number) return refused("not a descriptor number");
   const int fd = *number;
 
   struct stat st {};
-  if (::fstat(fd, &st) != 0) refuse(std::string("no such descriptor (") + std::strerror(errno) + ")");
+  if (::fstat(fd, &st) != 0) return refused(std::string("no such descriptor (") + std::strerror(errno) + ")");
   // Only a sealed regular file is the state a front-end wrote; anything else
   // (the terminal, a pipe, a file of someone else's) is left open as found.
-  if (!S_ISREG(st.st_mode)) refuse("not a regular file");
+  if (!S_ISREG(st.st_mode)) return refused("not a regular file");
   const int seals = ::fcntl(fd, F_GET_SEALS);
-  if (seals < 0 || (seals & kContentSeals) != kContentSeals) refuse("not a sealed state descriptor");
+  if (seals < 0 || (seals & kContentSeals) != kContentSeals) return refused("not a sealed state descriptor");
   FileDescriptor owned(fd);
   if (static_cast<std::uint64_t>(st.st_size) > kMaxInheritedStateBytes)
-    refuse("larger than any state (" + std::to_string(st.st_size) + " bytes)");
+    return refused("larger than any state (" + std::to_string(st.st_size) + " bytes)");
 
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  const TransferResult read = readAt(fd, 0, bytes);
-  if (read.error != 0) refuse(std::string("cannot be read (") + std::strerror(read.error) + ")");
-  if (read.bytes < bytes.size()) refuse("ends before its size");
-  return bytes;
+  taken.bytes.resize(static_cast<std::size_t>(st.st_size));
+  const TransferResult read = readAt(fd, 0, taken.bytes);
+  if (read.error != 0) return refused(std::string("cannot be read (") + std::strerror(read.error) + ")");
+  if (read.bytes < taken.bytes.size()) return refused("ends before its size");
+  return taken;
 }
 
 void nameProcessAfterModule() {

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/linux/ReadLease.hpp"
+
 namespace herd {
 namespace {
 
@@ -28,13 +30,8 @@ ModuleFileAccess::ReadResult asReadResult(const TransferResult& r) { return {r.b
 
 }  // namespace
 
-std::optional<FileIdentity> fileIdentity(int fd) {
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
-  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
 int PosixModuleFile::open(const std::string& name) {
+  close();
   // O_NONBLOCK: opening a FIFO for reading returns at once instead of
   // waiting for a writer. O_NOCTTY: a terminal device never becomes the
   // controlling terminal. O_CLOEXEC: the descriptor never reaches the module.
@@ -46,8 +43,29 @@ int PosixModuleFile::open(const std::string& name) {
   if (!S_ISREG(st.st_mode)) return EACCES;
   fd_ = std::move(fd);
   size_ = static_cast<std::uint64_t>(st.st_size);
+  key_ = FileKey{st.st_dev, st.st_ino};
   return 0;
 }
+
+int PosixModuleFile::openWatched(const std::string& name) {
+  close();
+  // Whatever else stands under the name (a device, a FIFO) is opened once
+  // only, by the hand-over.
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EACCES;
+  if (const int error = open(name); error != 0) return error;
+  // Taken before anything is read: what is read from here on is what the
+  // file holds for as long as the lease stands.
+  if (const int error = takeReadLease(fd_.get()); error != 0) {
+    close();
+    return error;
+  }
+  watched_ = true;
+  return 0;
+}
+
+bool PosixModuleFile::unchangedSinceOpened() const { return watched_ && readLeaseHeld(fd_.get()); }
 
 ModuleFileAccess::ReadResult PosixModuleFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
   return asReadResult(herd::readAt(fd_.get(), offset, into));
@@ -58,7 +76,10 @@ ModuleFileAccess::ReadResult PosixModuleFile::copyTo(std::uint64_t offset, std::
 }
 
 int PosixModuleFile::close() {
+  if (watched_) dropReadLease(fd_.get());
+  watched_ = false;
   size_ = 0;
+  key_ = {};
   return fd_.close();
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -413,6 +414,16 @@ std::size_t PtyHarness::keysLeftUnread() const {
   ::close(slave);
   if (result != 0) fail("FIONREAD");
   return static_cast<std::size_t>(unread);
+}
+
+bool PtyHarness::blockedInPoll() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+  long number = -1;
+  if (!(in >> number)) return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
 }
 
 }  // namespace herd::terminal

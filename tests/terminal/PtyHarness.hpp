@@ -111,6 +111,9 @@ class PtyHarness {
   std::optional<int> waitExit(std::chrono::milliseconds bound = kDefaultBound);
   bool running() const { return pid_ > 0 && !status_; }
   pid_t pid() const { return pid_; }
+  // The program is blocked in poll: it waits for input, past everything it
+  // does before that wait.
+  bool blockedInPoll() const;
   // The program's resource usage (CPU time), once it has ended.
   const rusage& usage() const { return usage_; }
   // The CPU time the program has used so far (user and system), while it runs.

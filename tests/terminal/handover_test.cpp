@@ -6,12 +6,17 @@
 // module's code part is prepared while the last prompt waits; whatever
 // happens to its file meanwhile, Enter starts what the file holds then, or
 // reports what the hand-over finds then.
-#include <sys/syscall.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -148,7 +153,8 @@ TEST_F(HandOver, ABreakMadeDuringTheHandOverEndsTheRunBeforeTheModuleShowsAnythi
   PtyOptions options;
   options.workingDirectory = directory.path().string();
   options.shellText = S + "\r\n";
-  play({"handover", "SLOW.XMN"}, options);
+  // Nothing is copied ahead, so the hand-over itself copies the code part.
+  play({"handover-unprepared", "SLOW.XMN"}, options);
   ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows(P); })) << term().screenDump();
   const std::uint64_t before = bytesRead(term().pid());
   term().writeKeys("\r");
@@ -168,18 +174,6 @@ TEST_F(HandOver, ABreakMadeDuringTheHandOverEndsTheRunBeforeTheModuleShowsAnythi
 const std::string kModulePacker = HERD_MODULE_PACKER;
 const std::string kDemoModule = kRunDirectory + "/HRDN40MM.XMN";
 constexpr const char* kDemoLine = "Demo main menu: took over the screen";
-
-// Process `pid` waits for a key: it is blocked in poll, past everything it
-// does before that wait (the last prompt's preparing included).
-bool waitsForAKey(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  if (!(in >> number)) return false;
-#ifdef SYS_poll
-  if (number == SYS_poll) return true;
-#endif
-  return number == SYS_ppoll;
-}
 
 // How many descriptors of all processes name `mark` (a process that ends
 // meanwhile holds none).
@@ -211,7 +205,7 @@ class LastPrompt : public PlayerTest {
     options.shellText = S + "\r\n";
     play({"handover", module.filename().string()}, options);
     ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows(P); })) << term().screenDump();
-    ASSERT_TRUE(term().pump([&] { return waitsForAKey(term().pid()); })) << "the prompt never waits";
+    ASSERT_TRUE(term().pump([&] { return term().blockedInPoll(); })) << "the prompt never waits";
   }
   ScratchDirectory directory_;
 };
@@ -230,6 +224,25 @@ TEST_F(LastPrompt, TheCodeCopiedWhileItWaitsIsWhatEnterStarts) {
   ASSERT_TRUE(expectCleanEnd());
 }
 
+TEST_F(LastPrompt, AWriterIsNeverKeptWaitingByTheCopyMadeAhead) {
+  const std::filesystem::path module = directory_.path() / "MENU.XMN";
+  std::filesystem::copy_file(kDemoModule, module);
+  playToTheWait(module);
+  struct stat st {};
+  ASSERT_EQ(::stat(module.c_str(), &st), 0);
+  ASSERT_TRUE(testing::leaseListed(st.st_ino)) << "the file copied from is not leased";
+  // A writer that does not wait only starts the lease's break.
+  EXPECT_EQ(::open(module.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), -1);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  EXPECT_TRUE(term().pump([&] { return !testing::leaseListed(st.st_ino); }))
+      << "the program does not give the lease up";
+  const int writer = ::open(module.c_str(), O_WRONLY | O_CLOEXEC);
+  EXPECT_GE(writer, 0);
+  ::close(writer);
+  term().writeKeys("1\r");
+  EXPECT_TRUE(waitShown(kDemoLine));
+}
+
 // The demo module's line as another build of it would show it: the same
 // module, the same size and parts, other bytes in its code.
 constexpr const char* kOtherDemoLine = "Demo main menu: TOOK OVER the screen";
@@ -242,6 +255,53 @@ void makeOtherDemo(const std::filesystem::path& module) {
   ASSERT_NE(at, std::string::npos) << "the demo module does not hold its line";
   file.seekp(static_cast<std::streamoff>(at));
   file << kOtherDemoLine;
+}
+
+void demoModule(const std::filesystem::path& module) { std::filesystem::copy_file(kDemoModule, module); }
+
+// Where kDemoLine lies in the demo module at `module`.
+std::size_t demoLineAt(const std::filesystem::path& module) {
+  std::ifstream file(module, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return bytes.find(kDemoLine);
+}
+
+// A writable shared mapping of the demo module, made and written before the
+// program starts: the file stays open for writing through it, and a later
+// write through it moves no time stamp (its page is dirty already).
+struct DemoMapping {
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::size_t lineAt = 0;
+};
+DemoMapping demoMapping;
+
+void mappedDemoModule(const std::filesystem::path& module) {
+  demoModule(module);
+  demoMapping.lineAt = demoLineAt(module);
+  ASSERT_NE(demoMapping.lineAt, std::string::npos);
+  demoMapping.size = std::filesystem::file_size(module);
+  const int fd = ::open(module.c_str(), O_RDWR | O_CLOEXEC);
+  void* map = ::mmap(nullptr, demoMapping.size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ::close(fd);
+  ASSERT_NE(map, MAP_FAILED);
+  demoMapping.bytes = static_cast<char*>(map);
+  // Dirtied with the byte it holds.
+  demoMapping.bytes[demoMapping.lineAt] = kDemoLine[0];
+}
+
+void writeThroughTheMapping(const std::filesystem::path&) {
+  std::copy_n(kOtherDemoLine, std::strlen(kOtherDemoLine), demoMapping.bytes + demoMapping.lineAt);
+  ::munmap(demoMapping.bytes, demoMapping.size);
+}
+
+// The same size, and the file's times as they were before.
+void makeOtherDemoWithTheTimesPutBack(const std::filesystem::path& module) {
+  struct stat st {};
+  ASSERT_EQ(::stat(module.c_str(), &st), 0);
+  makeOtherDemo(module);
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, module.c_str(), times, 0), 0);
 }
 
 struct LastPromptChange {
@@ -269,7 +329,6 @@ TEST_P(ChangedAtTheLastPrompt, EnterStartsOrReportsWhatTheFileHoldsThen) {
   awaitScreen({S, P + "1", "reply 1", "", GetParam().report}, {6, 1});
 }
 
-void demoModule(const std::filesystem::path& module) { std::filesystem::copy_file(kDemoModule, module); }
 void nothing(const std::filesystem::path&) {}
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,6 +346,10 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          kOtherDemoLine, nullptr},
         LastPromptChange{"RewrittenInPlace", demoModule, makeOtherDemo, kOtherDemoLine, nullptr},
+        LastPromptChange{"RewrittenWithItsTimesPutBack", demoModule, makeOtherDemoWithTheTimesPutBack,
+                         kOtherDemoLine, nullptr},
+        LastPromptChange{"WrittenThroughAMappingMadeBefore", mappedDemoModule, writeThroughTheMapping,
+                         kOtherDemoLine, nullptr},
         LastPromptChange{"ReplacedByAScript", demoModule,
                          [](const auto& m) {
                            packScriptModule(m.string() + ".new", "a script module");
@@ -303,6 +366,61 @@ INSTANTIATE_TEST_SUITE_P(
                          kDemoLine, nullptr}),
     CaseName());
 
+// An ext2 file system of one-second time stamps (128-byte inodes), made in
+// an image and mounted on a loop device for one test, where the machine
+// lets the test do that; `reason` says why not otherwise.
+class CoarseTimeStampMount {
+ public:
+  explicit CoarseTimeStampMount(const std::filesystem::path& folder)
+      : image_(folder / "ext2.img"), mountPoint_(folder / "ext2") {
+    std::filesystem::create_directory(mountPoint_);
+    if (!run("truncate -s 32M '" + image_.string() + "'") ||
+        !run("mkfs.ext2 -q -F -I 128 '" + image_.string() + "'") ||
+        !run("mount -o loop '" + image_.string() + "' '" + mountPoint_.string() + "'"))
+      return;
+    mounted_ = true;
+  }
+  ~CoarseTimeStampMount() {
+    // Lazily: the program may still have its folder there.
+    if (mounted_) run("umount -l '" + mountPoint_.string() + "'");
+  }
+  CoarseTimeStampMount(const CoarseTimeStampMount&) = delete;
+  CoarseTimeStampMount& operator=(const CoarseTimeStampMount&) = delete;
+  bool mounted() const { return mounted_; }
+  const std::string& reason() const { return reason_; }
+  const std::filesystem::path& path() const { return mountPoint_; }
+
+ private:
+  bool run(const std::string& command) {
+    const std::string quiet = command + " 2>&1";
+    FILE* out = ::popen(quiet.c_str(), "r");
+    std::string said;
+    char buffer[256];
+    while (out != nullptr && std::fgets(buffer, sizeof buffer, out) != nullptr) said += buffer;
+    const int status = out != nullptr ? ::pclose(out) : -1;
+    if (status == 0) return true;
+    reason_ = "\"" + command + "\" failed: " + said;
+    return false;
+  }
+  std::filesystem::path image_;
+  std::filesystem::path mountPoint_;
+  bool mounted_ = false;
+  std::string reason_;
+};
+
+TEST_F(LastPrompt, OnAFileSystemOfCoarseTimeStampsARewriteBeforeEnterIsWhatEnterStarts) {
+  CoarseTimeStampMount ext2(directory_.path());
+  if (!ext2.mounted()) GTEST_SKIP() << "no file system of coarse time stamps can be made here: " << ext2.reason();
+  const std::filesystem::path module = ext2.path() / "MENU.XMN";
+  demoModule(module);
+  playToTheWait(module);
+  EXPECT_GE(bytesRead(term().pid()), std::filesystem::file_size(module) - 128) << "the code part was not copied ahead";
+  // Within the second of the copy, most likely: no time stamp shows it.
+  makeOtherDemo(module);
+  term().writeKeys("1\r");
+  EXPECT_TRUE(waitShown(kOtherDemoLine));
+}
+
 // Where Enter at the console player's hand-over to `module` leads under a
 // limit of `descriptors` open files: "no prompt" when the program ends
 // before its prompt, "started" when the module shows its first line, else
@@ -315,7 +433,7 @@ std::string enterUnderALimit(const std::string& scenario, int descriptors, const
   harness.start("/usr/bin/prlimit",
                 {"--nofile=" + std::to_string(descriptors), kConsolePlayer, scenario, module.filename().string()});
   const bool prompted = harness.pump([&] {
-    return (harness.cursorVisible() && harness.screenShows(P) && waitsForAKey(harness.pid())) || !harness.running();
+    return (harness.cursorVisible() && harness.screenShows(P) && harness.blockedInPoll()) || !harness.running();
   });
   if (!prompted || !harness.running()) return "no prompt";
   harness.writeKeys("1\r");

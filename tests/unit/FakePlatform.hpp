@@ -31,6 +31,7 @@ struct ModuleStarted {
   std::vector<std::uint8_t> executable;
   std::vector<std::uint8_t> state;
   ModuleStart start;
+  bool startedPrepared = false;  // the executable is the copy made ahead
 };
 // Runs `step` and gives the exit code the process would have ended with, or
 // nullopt when the step returned.
@@ -120,13 +121,17 @@ class FakePlatform final : public Platform, public Keyboard {
   bool screenAdopted = false;
   bool typeAheadDiscarded = false;
   bool refusedTerminalGivenBack = false;
-  // The modules the run asked to prepare, each with the number of key waits
-  // before the ask.
+  // The modules the run opened ahead, each with the number of key waits
+  // before the one it was opened at.
   struct Preparing {
     std::string name;
     int waitsBefore;
   };
   std::vector<Preparing> modulesPrepared;
+  // The code part copied ahead from the file opened ahead, while it is kept.
+  std::optional<std::vector<std::uint8_t>> preparedExecutable;
+  // False: prepareExecutable fails as a system without memory for it would.
+  bool executableCanBePrepared = true;
   std::vector<std::uint8_t> adoptedLaunchState;
   KeyboardState adoptedKeys;
   const TextConsole* console = nullptr;
@@ -173,7 +178,12 @@ class FakePlatform final : public Platform, public Keyboard {
   Display& display() override { return recorder; }
   Keyboard& keyboard() override { return *this; }
   void flush() override { ++flushes; }
-  void closeScreen() override { screenOpen = false; }
+  void closeScreen() override {
+    screenOpen = false;
+    beforeTheWait_ = nullptr;
+    moduleFileAhead_.close();
+    preparedExecutable.reset();
+  }
   std::vector<std::uint8_t> launchState() override { return launchStateBytes; }
   KeyboardState takeKeyboardState() override {
     KeyboardState s = pendingKeys;
@@ -182,37 +192,49 @@ class FakePlatform final : public Platform, public Keyboard {
     inputs.clear();
     return s;
   }
-  void prepareModule(const std::string& completedName, const HandOverLimits&) override {
-    modulesPrepared.push_back({completedName, waits});
+  void beforeTheNextWait(std::function<void()> work) override { beforeTheWait_ = std::move(work); }
+  ModuleFileAccess& moduleFile() override { return moduleFile_; }
+  ModuleFileAccess& moduleFileAhead() override { return moduleFileAhead_; }
+  bool prepareExecutable(const ModuleStart& start) override {
+    if (!executableCanBePrepared) return false;
+    preparedExecutable = bytesOf(moduleFileAhead_, start.code);
+    return true;
   }
-  std::unique_ptr<ModuleFileAccess> moduleFile() override { return std::make_unique<MemoryModuleFile>(moduleFolder); }
-  std::optional<std::vector<std::uint8_t>> takeInheritedState() override {
-    auto s = inheritedState;
+  void dropPreparedExecutable() override { preparedExecutable.reset(); }
+  HandedState takeInheritedState() override {
+    HandedState taken;
+    taken.named = inheritedState.has_value();
+    if (inheritedState) taken.bytes = *inheritedState;
     inheritedState.reset();
-    return s;
+    return taken;
   }
-  std::uint16_t execModule(ModuleFileAccess& file, const ModuleStart& start) override {
+  std::uint16_t execModule(const ModuleStart& start, bool startPrepared) override {
     breakSignalsHeldAtExec = breakSignalsHeld;
-    auto bytesOf = [&file](const FilePart& part) {
-      std::vector<std::uint8_t> bytes(part.length);
-      bytes.resize(file.readAt(part.offset, bytes).bytes);
-      return bytes;
-    };
-    std::vector<std::uint8_t> code = bytesOf(start.code);
+    if (startPrepared && !preparedExecutable) throw std::logic_error("a prepared start with nothing prepared");
+    std::vector<std::uint8_t> code = startPrepared ? *preparedExecutable : bytesOf(moduleFile_, start.code);
+    preparedExecutable.reset();
     std::vector<std::uint8_t> state = start.stateHead;
     for (const FilePart* part : {&start.data, &start.constants}) {
-      const std::vector<std::uint8_t> bytes = bytesOf(*part);
+      const std::vector<std::uint8_t> bytes = bytesOf(moduleFile_, *part);
       state.insert(state.end(), bytes.begin(), bytes.end());
     }
-    file.close();
+    moduleFile_.close();
     if (execResult != 0) return execResult;
-    throw ModuleStarted{std::move(code), std::move(state), start};
+    throw ModuleStarted{std::move(code), std::move(state), start, startPrepared};
   }
   void giveBackRefusedTerminal() override { refusedTerminalGivenBack = true; }
 
   // Keyboard
   KeyWait waitKey() override {
     flush();
+    if (beforeTheWait_) {
+      const std::function<void()> work = std::move(beforeTheWait_);
+      beforeTheWait_ = nullptr;
+      const std::size_t opened = moduleFolder.watchedOpens.size();
+      work();
+      for (std::size_t i = opened; i < moduleFolder.watchedOpens.size(); ++i)
+        modulesPrepared.push_back({moduleFolder.watchedOpens[i], waits});
+    }
     ++waits;
     if (onWait && console) onWait(*console);
     if (inputs.empty()) throw KeyboardDry();
@@ -236,6 +258,14 @@ class FakePlatform final : public Platform, public Keyboard {
   }
 
  private:
+  static std::vector<std::uint8_t> bytesOf(ModuleFileAccess& file, const FilePart& part) {
+    std::vector<std::uint8_t> bytes(part.length);
+    bytes.resize(file.readAt(part.offset, bytes).bytes);
+    return bytes;
+  }
+  MemoryModuleFile moduleFile_{moduleFolder};
+  MemoryModuleFile moduleFileAhead_{moduleFolder};
+  std::function<void()> beforeTheWait_;
   std::vector<const char*> pointers_;
   std::atomic<bool>* breakRequest_ = nullptr;
   std::atomic<bool>* endRequest_ = nullptr;

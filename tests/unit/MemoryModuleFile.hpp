@@ -1,10 +1,8 @@
 #pragma once
 // Module files in memory for the hand-over's tests: a folder of named byte
-// strings. open finds a name exactly as given (ENOENT otherwise), reads and
-// copies come from the bytes, and `openFiles` counts the files open, so a
-// test sees that every road closes what it opened.
-#include <unistd.h>
-
+// strings. open finds a name exactly as given (ENOENT otherwise), reads come
+// from the bytes, and `openFiles` counts the files open, so a test sees that
+// every road closes what it opened.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -21,8 +19,15 @@ namespace herd::testing {
 struct MemoryFolder {
   std::map<std::string, std::vector<std::uint8_t>> files;
   int openFiles = 0;
-  // An errno that every read and copy fails with (0: none).
+  // An errno that every read fails with (0: none).
   int readError = 0;
+  // An errno that openWatched fails with (0: the watch is had).
+  int watchError = 0;
+  // The names opened with openWatched, in order.
+  std::vector<std::string> watchedOpens;
+  // Counts the changes a test says it made to the files: a watch taken
+  // before a change no longer stands.
+  int changes = 0;
 };
 
 class MemoryModuleFile final : public ModuleFileAccess {
@@ -42,6 +47,15 @@ class MemoryModuleFile final : public ModuleFileAccess {
     ++folder_.openFiles;
     return 0;
   }
+  int openWatched(const std::string& name) override {
+    folder_.watchedOpens.push_back(name);
+    if (folder_.watchError != 0) return folder_.watchError;
+    if (const int error = open(name); error != 0) return error;
+    watchedAt_ = folder_.changes;
+    return 0;
+  }
+  bool unchangedSinceOpened() const override { return bytes_ != nullptr && watchedAt_ == folder_.changes; }
+  FileKey key() const override { return FileKey{0, reinterpret_cast<std::uintptr_t>(bytes_)}; }
   std::uint64_t size() const override { return bytes_ == nullptr ? 0 : bytes_->size(); }
   ReadResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
     const std::span<const std::uint8_t> from = stretch(offset, into.size());
@@ -49,21 +63,9 @@ class MemoryModuleFile final : public ModuleFileAccess {
     std::copy(from.begin(), from.end(), into.begin());
     return {from.size(), 0};
   }
-  ReadResult copyTo(std::uint64_t offset, std::uint64_t length, int to) override {
-    std::span<const std::uint8_t> from = stretch(offset, length);
-    if (folder_.readError != 0) return {0, folder_.readError};
-    ReadResult result;
-    while (!from.empty()) {
-      const ssize_t n = ::write(to, from.data(), from.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return {result.bytes, errno};
-      from = from.subspan(static_cast<std::size_t>(n));
-      result.bytes += static_cast<std::uint64_t>(n);
-    }
-    return result;
-  }
   int close() override {
-    if (bytes_ == nullptr) throw std::logic_error("a module file closed that is not open");
+    watchedAt_ = -1;
+    if (bytes_ == nullptr) return 0;
     bytes_ = nullptr;
     --folder_.openFiles;
     return 0;
@@ -79,6 +81,8 @@ class MemoryModuleFile final : public ModuleFileAccess {
 
   MemoryFolder& folder_;
   const std::vector<std::uint8_t>* bytes_ = nullptr;
+  // The folder's changes when openWatched opened the file; -1: not watched.
+  int watchedAt_ = -1;
 };
 
 }  // namespace herd::testing

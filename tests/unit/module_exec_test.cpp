@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "CaseNames.hpp"
+#include "platform/linux/Signals.hpp"
 #include "run/InheritedState.hpp"
 #include "unit/MemoryModuleFile.hpp"
 #include "unit/ProcessDescriptors.hpp"
@@ -62,10 +63,8 @@ int entriesIn(const char* directory) {
   sigset_t blocked;
   ::sigprocmask(SIG_SETMASK, nullptr, &blocked);
   std::string state = "refused";
-  try {
-    if (auto bytes = takeInheritedStateFromEnvironment()) state.assign(bytes->begin(), bytes->end());
-  } catch (const std::exception&) {
-  }
+  if (const HandedState taken = takeInheritedStateFromEnvironment(); taken.named && taken.refusal.empty())
+    state.assign(taken.bytes.begin(), taken.bytes.end());
   char exe[512] = {};
   if (::readlink("/proc/self/exe", exe, sizeof exe - 1) < 0) exe[0] = '?';
   std::string started = exe;
@@ -106,6 +105,29 @@ struct ModuleReport {
   std::map<std::string, std::string> fields;
 };
 
+// An in-memory module file the exec copies from, through a buffer.
+class CopyableMemoryFile final : public CopyableModuleFile {
+ public:
+  explicit CopyableMemoryFile(MemoryFolder& folder) : file_(folder) {}
+  int open(const std::string& name) override { return file_.open(name); }
+  int openWatched(const std::string& name) override { return file_.openWatched(name); }
+  bool unchangedSinceOpened() const override { return file_.unchangedSinceOpened(); }
+  FileKey key() const override { return file_.key(); }
+  std::uint64_t size() const override { return file_.size(); }
+  ReadResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override { return file_.readAt(offset, into); }
+  ReadResult copyTo(std::uint64_t offset, std::uint64_t length, int to) override {
+    Bytes bytes(length);
+    const ReadResult read = file_.readAt(offset, bytes);
+    if (read.error != 0) return read;
+    if (::write(to, bytes.data(), read.bytes) != static_cast<ssize_t>(read.bytes)) return {0, errno};
+    return read;
+  }
+  int close() override { return file_.close(); }
+
+ private:
+  MemoryModuleFile file_;
+};
+
 // A module file of `code`, `data` and `constants`, one after the other, and
 // the start that hands them over with `stateHead`.
 struct ModuleInMemory {
@@ -138,7 +160,10 @@ ModuleReport runAsModule(ExecutableRoute route, ModuleInMemory& module, const st
     ::setenv("TMPDIR", temporaryDirectory.c_str(), 1);
     ::setenv(kInheritedStateVariable, "stale", 1);
     ::setenv("HERD_EXEC_TEST_MARKER", "kept", 1);
-    MemoryModuleFile file(module.folder);
+    // As the hand-over does: the break signals held across the exec.
+    const sigset_t breaks = breakSignalSet();
+    ::sigprocmask(SIG_BLOCK, &breaks, nullptr);
+    CopyableMemoryFile file(module.folder);
     if (file.open(kModuleName) != 0) ::_exit(4);
     const std::uint16_t error = execModuleImage(file, module.start, route);
     std::fprintf(stdout, "exec failed %d", error);
@@ -233,7 +258,7 @@ TEST_P(ModuleExecRoute, AnImageThatCannotRunComesBackWithTheProcessAsItWas) {
 
   const std::string text = "this is no executable\n";
   ModuleInMemory module = moduleInMemory(Bytes(text.begin(), text.end()), Bytes{1, 2, 3}, {}, {});
-  MemoryModuleFile file(module.folder);
+  CopyableMemoryFile file(module.folder);
   ASSERT_EQ(file.open(kModuleName), 0);
   const std::uint16_t error = execModuleImage(file, module.start, GetParam());
 
@@ -266,10 +291,13 @@ TEST_P(ModuleExecRoute, AScriptRunsWithItsInterpreter) {
 
 // A module file whose copies stop half-way until the process is killed: the
 // moment a kill during the copy meets.
-class StalledModuleFile final : public ModuleFileAccess {
+class StalledModuleFile final : public CopyableModuleFile {
  public:
-  StalledModuleFile(ModuleFileAccess& file, int tell) : file_(file), tell_(tell) {}
+  StalledModuleFile(CopyableModuleFile& file, int tell) : file_(file), tell_(tell) {}
   int open(const std::string& name) override { return file_.open(name); }
+  int openWatched(const std::string& name) override { return file_.openWatched(name); }
+  bool unchangedSinceOpened() const override { return file_.unchangedSinceOpened(); }
+  FileKey key() const override { return file_.key(); }
   std::uint64_t size() const override { return file_.size(); }
   ReadResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override { return file_.readAt(offset, into); }
   ReadResult copyTo(std::uint64_t offset, std::uint64_t length, int to) override {
@@ -281,7 +309,7 @@ class StalledModuleFile final : public ModuleFileAccess {
   int close() override { return file_.close(); }
 
  private:
-  ModuleFileAccess& file_;
+  CopyableModuleFile& file_;
   int tell_;
 };
 
@@ -293,7 +321,7 @@ TEST_P(ModuleExecRoute, AKillDuringTheCopyLeavesNothingBehind) {
   if (child == 0) {
     ::close(told[0]);
     ::setenv("TMPDIR", directory_.c_str(), 1);
-    MemoryModuleFile memory(module.folder);
+    CopyableMemoryFile memory(module.folder);
     StalledModuleFile file(memory, told[1]);
     if (file.open(kModuleName) != 0) ::_exit(4);
     execModuleImage(file, module.start, GetParam());
@@ -318,7 +346,7 @@ TEST(ModuleExecFallback, WithNoUsableTemporaryFolderTheRefusalStands) {
     const std::string previousTmp = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
     ::setenv("TMPDIR", folder, 1);
     ModuleInMemory module = moduleInMemory(thisExecutable(), Bytes{1, 2, 3}, {}, {});
-    MemoryModuleFile file(module.folder);
+    CopyableMemoryFile file(module.folder);
     ASSERT_EQ(file.open(kModuleName), 0);
     const std::uint16_t error = execModuleImage(file, module.start, ExecutableRoute::TemporaryFile);
     if (previousTmp.empty()) {
@@ -361,20 +389,17 @@ class TakeInheritedState : public ::testing::TestWithParam<TakeCase> {};
 TEST_P(TakeInheritedState, TakesOnlyASealedStateAndRemovesTheVariable) {
   const auto [value, fd] = GetParam().name();
   ::setenv(kInheritedStateVariable, value.c_str(), 1);
-  std::optional<Bytes> taken;
-  bool refused = false;
-  try {
-    taken = takeInheritedStateFromEnvironment();
-  } catch (const std::runtime_error& e) {
-    refused = true;
-    EXPECT_NE(std::string(e.what()).find(kInheritedStateVariable), std::string::npos) << "names what it refused";
+  const HandedState taken = takeInheritedStateFromEnvironment();
+  const bool refused = !taken.refusal.empty();
+  if (refused) {
+    EXPECT_NE(taken.refusal.find(kInheritedStateVariable), std::string::npos) << "names what it refused";
   }
   EXPECT_EQ(std::getenv(kInheritedStateVariable), nullptr) << "taken once, whatever it held";
-  EXPECT_FALSE(takeInheritedStateFromEnvironment().has_value()) << "a second look finds nothing";
+  EXPECT_FALSE(takeInheritedStateFromEnvironment().named) << "a second look finds nothing";
   switch (GetParam().outcome) {
     case Outcome::Taken:
-      ASSERT_TRUE(taken.has_value());
-      EXPECT_EQ(std::string(taken->begin(), taken->end()), "the state");
+      ASSERT_TRUE(taken.named && !refused) << taken.refusal;
+      EXPECT_EQ(std::string(taken.bytes.begin(), taken.bytes.end()), "the state");
       EXPECT_FALSE(isOpen(fd)) << "the state descriptor is closed once read";
       break;
     case Outcome::Refused:
@@ -385,7 +410,7 @@ TEST_P(TakeInheritedState, TakesOnlyASealedStateAndRemovesTheVariable) {
       break;
     case Outcome::Nothing:
       EXPECT_FALSE(refused);
-      EXPECT_FALSE(taken.has_value());
+      EXPECT_FALSE(taken.named);
       break;
   }
   if (fd >= 0 && isOpen(fd)) ::close(fd);
@@ -423,7 +448,9 @@ INSTANTIATE_TEST_SUITE_P(Table, TakeInheritedState, ::testing::ValuesIn(takeCase
 
 TEST(TakeInheritedStateUnset, IsNothing) {
   ::unsetenv(kInheritedStateVariable);
-  EXPECT_FALSE(takeInheritedStateFromEnvironment().has_value());
+  const HandedState taken = takeInheritedStateFromEnvironment();
+  EXPECT_FALSE(taken.named);
+  EXPECT_TRUE(taken.refusal.empty());
 }
 
 }  // namespace

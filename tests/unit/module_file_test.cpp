@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/EmergencyRestore.hpp"
 #include "platform/linux/ModuleExec.hpp"
 #include "run/ModuleHandOver.hpp"
 #include "unit/ProcessDescriptors.hpp"
@@ -137,134 +139,220 @@ TEST(PosixModuleFileCopy, CopiesAPartWholeOrUpToTheEndOfTheFile) {
   EXPECT_EQ(file.close(), 0);
 }
 
-// --- the code part prepared while the last page waits
+// --- the file opened ahead, watched for change until the hand-over
 
-const HandOverLimits kLimits{1 << 20, true, kCompatibilityStamp};
-constexpr const char* kScript = "#!/bin/sh\necho prepared\n";
-
-// A module whose code part is `code`, padded with zeros to `codeSize` bytes
-// (a file with a hole), and no other part.
-Bytes moduleOf(const std::string& code, std::uint64_t codeSize, std::uint16_t stamp = kCompatibilityStamp) {
-  ModuleHeader header;
-  header.compatibilityStamp = stamp;
-  header.codeSize = static_cast<std::uint32_t>(codeSize);
-  const ModuleHeaderBytes head = serializeModuleHeader(header);
-  Bytes bytes(head.begin(), head.end());
-  bytes.insert(bytes.end(), code.begin(), code.end());
-  return bytes;
-}
-void writeModule(const std::filesystem::path& at, const std::string& code, std::uint64_t codeSize = 0,
-                 std::uint16_t stamp = kCompatibilityStamp) {
-  writeFile(at, moduleOf(code, codeSize == 0 ? code.size() : codeSize, stamp));
-  if (codeSize > code.size()) std::filesystem::resize_file(at, kModuleHeaderSize + codeSize);
-}
+constexpr const char* kCode = "#!/bin/sh\necho prepared\n";
 
 // This process's descriptors whose target names `mark`: the module file,
 // and a memfd named after it.
 int descriptorsTo(const std::string& mark) { return testing::descriptorsOf("self", mark); }
 
-struct ChangeCase {
-  const char* name;
-  friend void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
-  // What happens to the module file after its code was prepared.
-  std::function<void(const std::filesystem::path& module)> change;
-  bool copyStarted;  // whether the hand-over may start the prepared copy
-};
-
-class PreparedCodeAtTheHandOver : public ::testing::TestWithParam<ChangeCase> {};
-
-TEST_P(PreparedCodeAtTheHandOver, IsTakenOnlyForTheFileItWasCopiedFromUnchanged) {
+TEST(PreparedExecutable, HoldsTheCodePartSealed) {
   ScratchFolder folder;
-  const std::filesystem::path module = folder.path() / "MENU.TBC";
-  writeModule(module, kScript);
-  PreparedCode prepared;
-  prepared.prepare(module.string(), kLimits);
-  ASSERT_TRUE(prepared.prepared());
-  GetParam().change(module);
-
-  // The hand-over opens and checks the name anew.
+  const std::string code = kCode;
+  const std::string file100 = std::string(100, 'H') + code + std::string(50, 'D');
+  const Bytes bytes(file100.begin(), file100.end());
+  writeFile(folder.path() / "MENU.TBC", bytes);
   PosixModuleFile file;
-  const ModuleLoad load = loadModule(file, module.string(), kLimits);
-  ASSERT_EQ(load.error, 0) << load.reason;
+  ASSERT_EQ(file.open((folder.path() / "MENU.TBC").string()), 0);
   ModuleStart start;
-  start.name = module.string();
-  start.code = load.layout.code;
-  start.kind = load.code.kind;
-  FileDescriptor code = prepared.take(file, start);
-  EXPECT_EQ(code.valid(), GetParam().copyStarted);
-  if (code.valid()) {
-    EXPECT_TRUE(contentOf(code.get()) == Bytes(kScript, kScript + std::strlen(kScript)));
-    EXPECT_EQ(::fcntl(code.get(), F_GET_SEALS), F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE)
-        << "the module reads exactly what was copied";
-  }
-  EXPECT_FALSE(prepared.prepared()) << "taken, whatever it gave";
-  code.close();
+  start.name = (folder.path() / "MENU.TBC").string();
+  start.code = FilePart{100, code.size(), kErrorPartShort};
+  start.kind = CodeKind::Script;
+  FileDescriptor prepared = prepareExecutable(file, start);
+  ASSERT_TRUE(prepared.valid());
+  EXPECT_TRUE(contentOf(prepared.get()) == Bytes(code.begin(), code.end()));
+  EXPECT_EQ(::fcntl(prepared.get(), F_GET_SEALS), F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE)
+      << "the module reads exactly what was copied";
+  start.code.length = bytes.size();
+  EXPECT_FALSE(prepareExecutable(file, start).valid()) << "a code part the file ends inside";
+  prepared.close();
   EXPECT_EQ(file.close(), 0);
-  EXPECT_EQ(descriptorsTo("MENU.TBC"), 0) << "neither the copy nor the file it was made from stays open";
+  EXPECT_EQ(descriptorsTo("MENU.TBC"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PreparedCodeAtTheHandOver,
-    ::testing::Values(
-        ChangeCase{"Unchanged", [](const auto&) {}, true},
-        ChangeCase{"ReplacedByTheSameBytes",
-                   [](const auto& m) {
-                     writeModule(m.string() + ".new", kScript);
-                     std::filesystem::rename(m.string() + ".new", m);
-                   },
-                   false},
-        ChangeCase{"RewrittenInPlaceToTheSameSize",
-                   [](const auto& m) {
-                     const int fd = ::open(m.c_str(), O_WRONLY);
-                     ASSERT_EQ(::pwrite(fd, "X", 1, kModuleHeaderSize + 15), 1);
-                     ::close(fd);
-                   },
-                   false},
-        ChangeCase{"GrownAtTheEnd", [](const auto& m) { std::ofstream(m, std::ios::app) << "more"; }, false},
-        ChangeCase{"GivenOtherTimes",
-                   [](const auto& m) {
-                     const timespec times[2] = {{1000, 0}, {1000, 0}};
-                     ASSERT_EQ(::utimensat(AT_FDCWD, m.c_str(), times, 0), 0);
-                   },
-                   false}),
-    [](const ::testing::TestParamInfo<ChangeCase>& c) { return std::string(c.param.name); });
-
-struct PrepareCase {
-  const char* name;
-  friend void PrintTo(const PrepareCase& c, std::ostream* out) { *out << c.name; }
-  std::function<void(const std::filesystem::path& module)> make;  // what stands under the module's name
-  bool prepared;
+// While the watch is open the ending-signal handler is in place, as it is
+// while the front-end's last prompt waits; it hears of a lease's break.
+class Watching : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    null_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    armEmergencyRestore(null_, nullptr, nullptr, "");
+    module_ = folder_.path() / "MENU.TBC";
+    writeFile(module_, Bytes(kCode, kCode + std::strlen(kCode)));
+    PosixModuleFile probe;
+    if (probe.openWatched(module_.string()) == EOPNOTSUPP)
+      GTEST_SKIP() << folder_.path() << " lies on a file system whose changes this kernel need not see";
+  }
+  void TearDown() override {
+    disarmEmergencyRestore();
+    ::close(null_);
+  }
+  ScratchFolder folder_;
+  std::filesystem::path module_;
+  int null_ = -1;
 };
 
-class WhatIsPrepared : public ::testing::TestWithParam<PrepareCase> {};
+// Runs `step` in a child process and waits for it: a writer of the file is
+// another process, and this one hears of the lease's break meanwhile.
+void inAnotherProcess(const std::function<void()>& step) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    step();
+    ::_exit(0);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) continue;
+}
 
-TEST_P(WhatIsPrepared, OnlyAModuleThatPassesWithAModestCodePart) {
-  ScratchFolder folder;
-  const std::filesystem::path module = folder.path() / "MENU.TBC";
-  GetParam().make(module);
-  PreparedCode prepared;
-  prepared.prepare(module.string(), kLimits);
-  EXPECT_EQ(prepared.prepared(), GetParam().prepared);
-  EXPECT_EQ(descriptorsTo("MENU.TBC"), GetParam().prepared ? 2 : 0) << "the copy and the file it was made from";
-  prepared.drop();
-  EXPECT_FALSE(prepared.prepared());
-  EXPECT_EQ(descriptorsTo("MENU.TBC"), 0) << "dropped, nothing stays open";
+enum class UnderTheName { SameFile, AnotherFile, Nothing };
+
+struct WatchCase {
+  const char* name;
+  friend void PrintTo(const WatchCase& c, std::ostream* out) { *out << c.name; }
+  std::function<void(const std::filesystem::path& module)> change;  // in another process
+  bool unchanged;     // what the watch says afterwards
+  UnderTheName underTheName;  // what the module's name opens afterwards
+};
+
+class WatchedModuleFile : public Watching, public ::testing::WithParamInterface<WatchCase> {};
+
+TEST_P(WatchedModuleFile, SaysWhetherTheFileOpenedAheadIsUnchangedAndNeverKeepsAWriterWaiting) {
+  PosixModuleFile ahead;
+  ASSERT_EQ(ahead.openWatched(module_.string()), 0);
+  ASSERT_TRUE(ahead.unchangedSinceOpened());
+  struct stat st {};
+  ASSERT_EQ(::stat(module_.c_str(), &st), 0);
+  ASSERT_TRUE(testing::leaseListed(st.st_ino)) << "the watch is no lease";
+  inAnotherProcess([&] { GetParam().change(module_); });
+
+  EXPECT_EQ(ahead.unchangedSinceOpened(), GetParam().unchanged);
+  if (!GetParam().unchanged) {
+    EXPECT_FALSE(testing::leaseListed(st.st_ino))
+        << "the broken lease was not given up: a writer waits for the kernel's timeout";
+  }
+  PosixModuleFile now;
+  const int opened = now.open(module_.string());
+  switch (GetParam().underTheName) {
+    case UnderTheName::SameFile: EXPECT_TRUE(opened == 0 && now.key() == ahead.key()); break;
+    case UnderTheName::AnotherFile: EXPECT_TRUE(opened == 0 && !(now.key() == ahead.key())); break;
+    case UnderTheName::Nothing: EXPECT_EQ(opened, ENOENT); break;
+  }
+  EXPECT_EQ(ahead.close(), 0);
+  EXPECT_FALSE(ahead.unchangedSinceOpened()) << "a closed file is watched no more";
+  EXPECT_FALSE(testing::leaseListed(st.st_ino));
+}
+
+// The same bytes at the same place, and the times of the file as they were:
+// a change that moves no time stamp.
+void rewriteWithTheTimesPutBack(const std::filesystem::path& m) {
+  struct stat st {};
+  ::stat(m.c_str(), &st);
+  const int fd = ::open(m.c_str(), O_WRONLY);
+  if (::pwrite(fd, "X", 1, 15) != 1) ::_exit(1);
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ::futimens(fd, times);
+  ::close(fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, WhatIsPrepared,
+    Table, WatchedModuleFile,
     ::testing::Values(
-        PrepareCase{"Missing", [](const auto&) {}, false},
-        PrepareCase{"ADirectory", [](const auto& m) { std::filesystem::create_directory(m); }, false},
-        PrepareCase{"AFifo", [](const auto& m) { ::mkfifo(m.c_str(), 0644); }, false},
-        PrepareCase{"ShorterThanAHeader", [](const auto& m) { writeFile(m, Bytes(100, 'A')); }, false},
-        PrepareCase{"StampDiffers", [](const auto& m) { writeModule(m, kScript, 0, 0x0441); }, false},
-        PrepareCase{"CodeNotExecutable", [](const auto& m) { writeModule(m, "this is no program\n"); }, false},
-        PrepareCase{"CodeOfTheLargestSize",
-                    [](const auto& m) { writeModule(m, kScript, PreparedCode::kLargestCodePart); }, true},
-        PrepareCase{"CodeBeyondTheLargestSize",
-                    [](const auto& m) { writeModule(m, kScript, PreparedCode::kLargestCodePart + 1); }, false}),
-    [](const ::testing::TestParamInfo<PrepareCase>& c) { return std::string(c.param.name); });
+        WatchCase{"Unchanged", [](const auto&) {}, true, UnderTheName::SameFile},
+        WatchCase{"ReadByAnother",
+                  [](const auto& m) {
+                    char c;
+                    const int fd = ::open(m.c_str(), O_RDONLY);
+                    if (::read(fd, &c, 1) != 1) ::_exit(1);
+                  },
+                  true, UnderTheName::SameFile},
+        WatchCase{"RewrittenWithItsTimesPutBack", rewriteWithTheTimesPutBack, false, UnderTheName::SameFile},
+        WatchCase{"OpenedForWriting", [](const auto& m) { ::close(::open(m.c_str(), O_WRONLY)); }, false,
+                  UnderTheName::SameFile},
+        // A writer that does not wait only starts the break: whether the
+        // lease is still listed afterwards shows whether it was given up.
+        WatchCase{"OpenedForWritingWithoutWaiting",
+                  [](const auto& m) {
+                    if (::open(m.c_str(), O_WRONLY | O_NONBLOCK) >= 0 || errno != EWOULDBLOCK) ::_exit(1);
+                  },
+                  false, UnderTheName::SameFile},
+        WatchCase{"CutShortByName", [](const auto& m) { (void)::truncate(m.c_str(), 10); }, false,
+                  UnderTheName::SameFile},
+        WatchCase{"WrittenThroughAnotherName",
+                  [](const auto& m) {
+                    const std::string link = m.string() + ".link";
+                    ::link(m.c_str(), link.c_str());
+                    rewriteWithTheTimesPutBack(link);
+                  },
+                  false, UnderTheName::SameFile},
+        WatchCase{"ReplacedUnderItsName",
+                  [](const auto& m) {
+                    writeFile(m.string() + ".new", Bytes(kCode, kCode + std::strlen(kCode)));
+                    std::filesystem::rename(m.string() + ".new", m);
+                  },
+                  true, UnderTheName::AnotherFile},
+        WatchCase{"Removed", [](const auto& m) { std::filesystem::remove(m); }, true, UnderTheName::Nothing}),
+    [](const ::testing::TestParamInfo<WatchCase>& c) { return std::string(c.param.name); });
+
+struct RefusedWatchCase {
+  const char* name;
+  friend void PrintTo(const RefusedWatchCase& c, std::ostream* out) { *out << c.name; }
+  // Makes what stands under the name (module_ holds a file already); gives
+  // a descriptor to close after the attempt, or -1.
+  std::function<int(const std::filesystem::path& module)> make;
+  int error;
+};
+
+class RefusedWatch : public Watching, public ::testing::WithParamInterface<RefusedWatchCase> {};
+
+TEST_P(RefusedWatch, OpensNothing) {
+  const int held = GetParam().make(module_);
+  PosixModuleFile ahead;
+  EXPECT_EQ(ahead.openWatched(module_.string()), GetParam().error);
+  EXPECT_FALSE(ahead.unchangedSinceOpened());
+  EXPECT_EQ(descriptorsTo("MENU.TBC"), held >= 0 ? 1 : 0) << "nothing of the attempt stays open";
+  if (held >= 0) ::close(held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedWatch,
+    ::testing::Values(
+        RefusedWatchCase{"OpenForWriting", [](const auto& m) { return ::open(m.c_str(), O_WRONLY | O_CLOEXEC); },
+                         EAGAIN},
+        // The mapping keeps the file open for writing after its descriptor
+        // is closed, and a write through it moves no time stamp.
+        RefusedWatchCase{"MappedForWritingBefore",
+                         [](const auto& m) {
+                           const int fd = ::open(m.c_str(), O_RDWR | O_CLOEXEC);
+                           void* map = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+                           ::close(fd);
+                           if (map != MAP_FAILED) static_cast<char*>(map)[0] = '#';
+                           return -1;
+                         },
+                         EAGAIN},
+        RefusedWatchCase{"Missing", [](const auto& m) { std::filesystem::remove(m); return -1; }, ENOENT},
+        RefusedWatchCase{"AFifo",
+                         [](const auto& m) {
+                           std::filesystem::remove(m);
+                           ::mkfifo(m.c_str(), 0644);
+                           return -1;
+                         },
+                         EACCES},
+        RefusedWatchCase{"ADirectory",
+                         [](const auto& m) {
+                           std::filesystem::remove(m);
+                           std::filesystem::create_directory(m);
+                           return -1;
+                         },
+                         EACCES}),
+    [](const ::testing::TestParamInfo<RefusedWatchCase>& c) { return std::string(c.param.name); });
+
+TEST_F(Watching, IsNotTakenWhereNoHandlerHearsOfABreak) {
+  disarmEmergencyRestore();
+  PosixModuleFile ahead;
+  EXPECT_EQ(ahead.openWatched(module_.string()), ENOLCK) << "a break would end the process";
+  EXPECT_EQ(descriptorsTo("MENU.TBC"), 0);
+}
 
 }  // namespace
 }  // namespace herd

@@ -396,5 +396,94 @@ std::vector<HandOverCase> cases() {
 INSTANTIATE_TEST_SUITE_P(Table, ModuleHandOverTest, ::testing::ValuesIn(cases()),
     herd::test::CaseNamedBy<&HandOverCase::what>());
 
+// --- the code part copied while the last prompt waits, at Enter
+
+// The code of another build of the same module: the same size, other bytes.
+Bytes otherBuildCode() {
+  Bytes code = Parts{}.code;
+  code.back() ^= 0x5A;
+  return code;
+}
+
+struct AheadCase {
+  const char* what;
+  friend void PrintTo(const AheadCase& c, std::ostream* os) { *os << c.what; }
+  std::function<void(FakePlatform&)> before;  // what the platform allows ahead
+  std::function<void(MemoryFolder&)> change;  // what happens to the file before Enter
+  bool startedPrepared;
+  std::string report;  // empty: the module starts
+};
+
+class CodeCopiedAhead : public ::testing::TestWithParam<AheadCase> {
+ protected:
+  FakePlatform platform;
+  Runtime runtime{platform, ProgramIdentity{}};
+};
+
+TEST_P(CodeCopiedAhead, IsStartedOnlyWhileTheFileIsUnchangedAndElseTheFileAtEnterIs) {
+  const AheadCase& c = GetParam();
+  platform.moduleFolder.files["HRNT40MM.TBC"] = moduleFile();
+  platform.memoryLimit = kHeld;
+  c.before(platform);
+  runtime.startUp();
+  runtime.prepareHandOver("HRNT40MM");
+  // The last prompt's wait, where the copy is made.
+  platform.typeKey(kEnterKey);
+  platform.waitKey();
+  ASSERT_EQ(platform.modulesPrepared.size(), 1u);
+  EXPECT_EQ(platform.modulesPrepared[0].name, "HRNT40MM.TBC");
+  c.change(platform.moduleFolder);
+
+  try {
+    runtime.handOver("HRNT40MM", 1106);
+    FAIL() << "the hand-over returned";
+  } catch (const ProcessExit&) {
+    ASSERT_FALSE(c.report.empty()) << "the run ended instead of starting the module";
+    const int row = runtime.console().row();
+    std::string line;
+    for (int col = 1; col < runtime.console().column(); ++col)
+      line += static_cast<char>(runtime.console().cell(row, col).character);
+    EXPECT_EQ(line, c.report);
+  } catch (const ModuleStarted& started) {
+    ASSERT_TRUE(c.report.empty()) << "the module started instead of " << c.report;
+    EXPECT_EQ(started.startedPrepared, c.startedPrepared);
+    const Bytes& file = platform.moduleFolder.files.at("HRNT40MM.TBC");
+    const Bytes atEnter(file.begin() + kModuleHeaderSize,
+                        file.begin() + kModuleHeaderSize + static_cast<std::ptrdiff_t>(Parts{}.code.size()));
+    EXPECT_EQ(started.executable, atEnter) << "the code part the file holds at Enter";
+  }
+  EXPECT_FALSE(platform.preparedExecutable.has_value()) << "nothing copied ahead is kept";
+  EXPECT_EQ(platform.moduleFolder.openFiles, 0) << "neither file stays open";
+}
+
+void nothingRefused(FakePlatform&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CodeCopiedAhead,
+    ::testing::Values(
+        AheadCase{"Unchanged", nothingRefused, [](MemoryFolder&) {}, true, ""},
+        AheadCase{"RewrittenByAnotherBuild", nothingRefused,
+                  [](MemoryFolder& f) {
+                    f.files["HRNT40MM.TBC"] = withParts([](Parts& p) { p.code = otherBuildCode(); });
+                    ++f.changes;
+                  },
+                  false, ""},
+        AheadCase{"CutShort", nothingRefused,
+                  [](MemoryFolder& f) {
+                    f.files["HRNT40MM.TBC"].resize(kModuleHeaderSize + 10);
+                    ++f.changes;
+                  },
+                  false, "Error 5  at pgm-ctr: 1106 "},
+        AheadCase{"Removed", nothingRefused, [](MemoryFolder& f) { f.files.erase("HRNT40MM.TBC"); }, false,
+                  "Error 53  at pgm-ctr: 1106 "},
+        AheadCase{"NoWatchToBeHad", [](FakePlatform& p) { p.moduleFolder.watchError = EAGAIN; },
+                  [](MemoryFolder& f) {
+                    f.files["HRNT40MM.TBC"] = withParts([](Parts& p) { p.code = otherBuildCode(); });
+                  },
+                  false, ""},
+        AheadCase{"NoCopyToBeMade", [](FakePlatform& p) { p.executableCanBePrepared = false; },
+                  [](MemoryFolder&) {}, false, ""}),
+    [](const ::testing::TestParamInfo<AheadCase>& c) { return std::string(c.param.what); });
+
 }  // namespace
 }  // namespace herd

@@ -249,15 +249,14 @@ class UnreadableStatePlatform final : public Platform {
   void closeScreen() override { fake_.closeScreen(); }
   std::vector<std::uint8_t> launchState() override { return fake_.launchState(); }
   KeyboardState takeKeyboardState() override { return fake_.takeKeyboardState(); }
-  void prepareModule(const std::string& completedName, const HandOverLimits& limits) override {
-    fake_.prepareModule(completedName, limits);
-  }
-  std::unique_ptr<ModuleFileAccess> moduleFile() override { return fake_.moduleFile(); }
-  std::optional<std::vector<std::uint8_t>> takeInheritedState() override {
-    throw std::runtime_error("descriptor 7 cannot be read");
-  }
-  std::uint16_t execModule(ModuleFileAccess& file, const ModuleStart& start) override {
-    return fake_.execModule(file, start);
+  void beforeTheNextWait(std::function<void()> work) override { fake_.beforeTheNextWait(std::move(work)); }
+  ModuleFileAccess& moduleFile() override { return fake_.moduleFile(); }
+  ModuleFileAccess& moduleFileAhead() override { return fake_.moduleFileAhead(); }
+  bool prepareExecutable(const ModuleStart& start) override { return fake_.prepareExecutable(start); }
+  void dropPreparedExecutable() override { fake_.dropPreparedExecutable(); }
+  HandedState takeInheritedState() override { return {true, {}, "descriptor 7 cannot be read"}; }
+  std::uint16_t execModule(const ModuleStart& start, bool startPrepared) override {
+    return fake_.execModule(start, startPrepared);
   }
   void giveBackRefusedTerminal() override { fake_.giveBackRefusedTerminal(); }
 
