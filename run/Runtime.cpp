@@ -208,6 +208,20 @@ void Runtime::honourBreak() {
   programEnd();
 }
 
+Key Runtime::readKey() {
+  for (;;) {
+    honourBreak();
+    const KeyWait wait = platform_.keyboard().waitKey();
+    if (wait.outcome == KeyWait::Outcome::Ended) endOfInput();
+    if (wait.outcome == KeyWait::Outcome::Pressed) return wait.key;
+  }
+}
+
+bool Runtime::keyWaiting() {
+  honourBreak();
+  return platform_.keyboard().keyWaiting();
+}
+
 void Runtime::endOfInput() { programEnd(); }
 
 void Runtime::raiseError(std::uint16_t error, std::uint32_t position) { errorReport(error, position); }

@@ -58,6 +58,14 @@ class Runtime final : public ConsoleHooks {
   // program's place. Every failure is reported at `position`.
   [[noreturn]] void handOver(Text moduleName, std::uint32_t position);
 
+  // One key, without echo; the keys typed ahead come first. A pending break
+  // (or the system's request to end) is honoured before each look at the
+  // keyboard, as the prompt does; a terminal gone ends the run.
+  Key readKey();
+  // Whether a key waits, so that readKey returns at once. A pending break
+  // is honoured first.
+  bool keyWaiting();
+
   // Ends the run before the console is open: "herd: `what`", the text of
   // `error` when it is an errno value, on standard error; exit code 0.
   [[noreturn]] void failBeforeTheConsole(std::string_view what, int error);

@@ -98,7 +98,7 @@ TEST_F(KeyReaderTest, AnswersToTheStartUpQueryThatComeAfterItsWaitAreNoKeys) {
   const CursorQuery::Position start = reader.queryStartPosition(25);
   EXPECT_EQ(start.row, 25);
   EXPECT_EQ(start.column, 1);
-  ASSERT_EQ(reader.waitKey(), pressed(characterKey(0)));
+  ASSERT_EQ(reader.waitKey(), pressed(functionKey(3)));
   EXPECT_EQ(reader.waitKey(), pressed(characterKey('b')));
   // One read holds them with keys between: it is decoded as it came, while
   // a report still counted, so the report repeated after the Enter is the
@@ -109,7 +109,7 @@ TEST_F(KeyReaderTest, AnswersToTheStartUpQueryThatComeAfterItsWaitAreNoKeys) {
   EXPECT_EQ(reader.waitKey(), pressed(kEnterKey));
   // Once both answers are in, the same bytes are a key again (Shift+F3).
   type("\x1b[1;2R");
-  EXPECT_EQ(reader.waitKey(), pressed(characterKey(0)));
+  EXPECT_EQ(reader.waitKey(), pressed(functionKey(3)));
 }
 
 TEST_F(KeyReaderTest, AnOutstandingQueryCrossesAHandOverWithAnAnswerBegun) {
@@ -128,7 +128,7 @@ TEST_F(KeyReaderTest, AnOutstandingQueryCrossesAHandOverWithAnAnswerBegun) {
   type("1R\x1b[?1;2c7");
   EXPECT_EQ(next.waitKey(), pressed(characterKey('7'))) << "the module took the rest of the answers as the query's";
   type("\x1b[1;2R");
-  EXPECT_EQ(next.waitKey(), pressed(characterKey(0))) << "once answered, the query is over in the module too";
+  EXPECT_EQ(next.waitKey(), pressed(functionKey(3))) << "once answered, the query is over in the module too";
   EXPECT_EQ(next.takeKeys().queryAnswersDue, 0);
 }
 
