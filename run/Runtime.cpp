@@ -149,15 +149,23 @@ void Runtime::startUp() {
 }
 
 void Runtime::run(const std::function<void()>& steps) {
-  bool noMemory = false;
-  std::string what;
   try {
     steps();
     programEnd();
+  } catch (const std::exception&) {
+    endAfterFailure(std::current_exception());
+  }
+}
+
+void Runtime::endAfterFailure(std::exception_ptr failure) {
+  bool noMemory = false;
+  std::string what;
+  try {
+    std::rethrow_exception(std::move(failure));
   } catch (const std::bad_alloc&) {
     noMemory = true;
-  } catch (const std::exception& failure) {
-    what = failure.what();
+  } catch (const std::exception& thrown) {
+    what = thrown.what();
   }
   if (console_.isOpen()) errorReport(noMemory ? kNoMemoryError : kOtherFailureError, stepPosition_);
   if (noMemory) failBeforeTheConsole(kNoMemoryLine, 0);

@@ -4,6 +4,7 @@
 // Runtime per process owns the RunState, the TextConsole, the ReplyBuffer and
 // the ContinuePrompt; front-ends and main-menu modules are made of it alike.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,10 @@ class Runtime final : public ConsoleHooks {
   // before; steps that come to their end end the run through ProgramEnd.
   // Exit code 0 on every road.
   [[noreturn]] void run(const std::function<void()>& steps);
+  // The same end for a std::exception caught elsewhere (by a call of the C
+  // interface, which lets nothing through to its caller); anything else is
+  // thrown on.
+  [[noreturn]] void endAfterFailure(std::exception_ptr failure);
   // The first step of every program and module: honours a pending break,
   // then clears the error state and sets the arithmetic mode.
   void programStart();
