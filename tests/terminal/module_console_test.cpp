@@ -3,8 +3,12 @@
 // of the attribute byte and their end, the run-time error for a place off
 // the screen, single keys with their kinds, the look for a waiting key,
 // and text made from UTF-8.
+#include <sys/wait.h>
+
 #include <array>
+#include <csignal>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -65,7 +69,8 @@ const std::array<Colouring, 13> kColourings{{{0x07, {D, D, false}},
 struct ColourEnd {
   const char* name;
   friend void PrintTo(const ColourEnd& c, std::ostream* out) { *out << c.name; }
-  const char* keys;  // typed while attribute 0x1E is set
+  const char* keys;  // typed while attribute 0x1E is set, or else
+  int signal;        // sent then
 };
 
 class ModuleColours : public ModuleConsole, public ::testing::WithParamInterface<ColourEnd> {};
@@ -77,15 +82,29 @@ TEST_P(ModuleColours, AreTheNearestOfTheTerminalsAndGivenBackAtTheEnd) {
     EXPECT_EQ(term().colours(1, 1 + 2 * static_cast<int>(i)), kColourings[i].shown)
         << "attribute " << int{kColourings[i].attribute};
   EXPECT_EQ(term().colours(3, 1), (CellColours{11, 4, false}));
-  term().writeKeys(GetParam().keys);
-  ASSERT_TRUE(expectCleanEnd());
+  if (GetParam().signal != 0) {
+    term().kill(GetParam().signal);
+    const std::optional<int> status = term().waitExit();
+    ASSERT_TRUE(status.has_value()) << "the player still runs after the signal";
+    if (GetParam().signal == SIGUSR1) {
+      EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGUSR1) << describeStatus(*status);
+    } else {
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
+    }
+    EXPECT_EQ(term().currentModes(), term().launchModes());
+  } else {
+    term().writeKeys(GetParam().keys);
+    ASSERT_TRUE(expectCleanEnd());
+  }
   // What was drawn keeps its colours; what comes after is in the terminal's.
   EXPECT_EQ(term().colours(1, 3), kColourings[1].shown);
   expectTerminalGivenBack();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ModuleColours,
-                         ::testing::Values(ColourEnd{"KeyEndsTheRun", "x"}, ColourEnd{"BreakKey", "\x1c"}),
+                         ::testing::Values(ColourEnd{"KeyEndsTheRun", "x", 0}, ColourEnd{"BreakKey", "\x1c", 0},
+                                           ColourEnd{"Terminate", "", SIGTERM},
+                                           ColourEnd{"FatalSignal", "", SIGUSR1}),
                          CaseName());
 
 struct OffScreen {
