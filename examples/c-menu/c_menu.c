@@ -36,7 +36,7 @@ static void menu(void) {
   herd_clear_screen();
   herd_set_attribute(TITLE);
   herd_move_to(2, 3);
-  herd_cp437_from_utf8(title, sizeof title, "C main menu \xE2\x80\x94 version 4");
+  herd_cp437_from_utf8(title, sizeof title, "C main menu \xC2\xBB version 4");
   herd_write_text(title);
   for (i = 0; i < CHOICES; ++i) draw_choice(i, i == chosen);
   for (;;) {

@@ -18,7 +18,7 @@ TEST_P(InstalledKit, TheFrontEndHandsOverToTheModule) {
 // The C example's menu, then its "Note" module started with the Down arrow
 // and Enter, a key back to the menu, and Enter there on its first line.
 const std::vector<ModuleStep> kCExampleSteps{
-    {"", {"C main menu ? version 4", " Keys typed ahead", " Note", " End"}},
+    {"", {"C main menu \u00bb version 4", " Keys typed ahead", " Note", " End"}},
     {"\x1b[B\r", {"A main menu in C, built with the installed kit", "Any key goes back to the menu"}},
     {"x", {}},
     {"\r", {"Keys typed ahead: "}},
