@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -86,6 +87,30 @@ TEST_F(KeyReaderTest, KeysComeInTheOrderTyped) {
   type("b");
   EXPECT_EQ(reader.waitKey(), pressed(characterKey('b')));
   EXPECT_EQ(shows, 2) << "the echo of the keys is drawn before the next wait";
+}
+
+// The look that never blocks: only a whole key counts, the display is shown
+// when none waits, a lone ESC counts once its wait is over (looked for until
+// it does, within a generous bound), and a terminal gone counts too, since
+// the wait then ends at once.
+TEST_F(KeyReaderTest, AKeyWaitsOnlyOnceItIsWhole) {
+  EXPECT_FALSE(reader.keyWaiting());
+  EXPECT_EQ(shows, 1) << "what the console holds is shown when no key waits";
+  type("a\x1b[1");
+  EXPECT_TRUE(reader.keyWaiting());
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('a')));
+  type(";2A");
+  EXPECT_TRUE(reader.keyWaiting());
+  EXPECT_EQ(reader.waitKey(), pressed(namedKey(KeyKind::UpArrow)));
+  type("\x1b");
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool waits = false;
+  while (!waits && std::chrono::steady_clock::now() < bound) waits = reader.keyWaiting();
+  ASSERT_TRUE(waits) << "a lone ESC never became a key";
+  EXPECT_EQ(reader.waitKey(), pressed(kEscapeKey));
+  hangUp();
+  EXPECT_TRUE(reader.keyWaiting());
+  EXPECT_EQ(reader.waitKey(), kInputEnded);
 }
 
 TEST_F(KeyReaderTest, AnswersToTheStartUpQueryThatComeAfterItsWaitAreNoKeys) {
