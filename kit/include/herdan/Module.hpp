@@ -93,6 +93,7 @@ class Module {
   [[noreturn]] void handOver(std::string_view name, std::uint32_t position);
   [[noreturn]] void end();
 
+  // The runtime behind the module; defined inside the kit only.
   struct Run;
 
  private:
