@@ -66,8 +66,9 @@ void ContinuePrompt::readReply() {
           eraseOneCell();
         }
         break;
-      case KeyKind::Character:
-        // A full reply ignores further characters without a sign.
+      default:
+        // A character, or a named key (code 0: an empty cell). A full reply
+        // ignores further characters without a sign.
         if (reply_.length < ReplyBuffer::kCapacity) {
           reply_.characters[reply_.length++] = key.code;
           console_.putText(console_.charText(key.code));

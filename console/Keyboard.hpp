@@ -47,6 +47,10 @@ class Keyboard {
   // shown; keys already queued are returned without drawing, so a paste is
   // drawn once per read, not once per key.
   virtual KeyWait waitKey() = 0;
+  // Whether waitKey would return at once: a key waits, or no key will ever
+  // come. Never blocks and takes no key; when nothing waits, what the
+  // console holds is shown, as before a wait.
+  virtual bool keyWaiting() = 0;
   // Throws away every key typed and not yet read.
   virtual void discardTypeAhead() = 0;
 };

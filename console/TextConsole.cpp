@@ -11,7 +11,9 @@ namespace {
 
 inline constexpr std::uint8_t kSpace = ' ';
 inline constexpr int kTabSpacing = 8;
+// A call with an argument outside its range is run-time error 5.
 inline constexpr std::uint16_t kCharTextError = 5;
+inline constexpr std::uint16_t kMoveToError = 5;
 
 // Every one-byte text lives here, so a text made by charText outlives the call.
 constexpr std::array<char, 256> makeOneByteTexts() {
@@ -72,6 +74,14 @@ void TextConsole::clearScreen() {
   state_.row = 1;
   state_.column = 1;
   display_.cleared(state_.attribute);
+}
+
+void TextConsole::moveTo(int row, int column, std::uint32_t failingPosition) {
+  if (row < 1 || row > kRows || column < 1 || column > state_.width) hooks_.raiseError(kMoveToError, failingPosition);
+  // A scroll owed is dropped, as at a clear: the cursor is placed, not moved on.
+  state_.deferredScroll = false;
+  state_.row = row;
+  state_.column = column;
 }
 
 void TextConsole::scrollWindow() {

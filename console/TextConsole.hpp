@@ -27,6 +27,8 @@ struct ConsoleState {
 
 // The position that a failing charText names.
 inline constexpr std::uint32_t kCharTextPosition = 1;
+// The position that a moveTo outside the screen names.
+inline constexpr std::uint32_t kMoveToPosition = 2;
 
 class TextConsole {
  public:
@@ -46,6 +48,10 @@ class TextConsole {
   void putText(Text text);
   void endLine();
   void moveToColumn(std::int16_t n);
+  // The cursor to `row` (1-25), `column` (1-W), with no scroll owed
+  // afterwards; nothing is written. Outside the screen it is run-time
+  // error 5 at `failingPosition`, and the cursor stays.
+  void moveTo(int row, int column, std::uint32_t failingPosition = kMoveToPosition);
   // The one-byte text of `code`; outside 0-255 it is run-time error 5 at
   // `failingPosition`. The returned view stays valid for the program's life.
   Text charText(std::int16_t code, std::uint32_t failingPosition = kCharTextPosition);

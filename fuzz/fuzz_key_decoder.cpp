@@ -19,10 +19,14 @@ void require(bool condition) {
 void checkEvent(const herd::InputEvent& event) {
   switch (event.type) {
     case herd::InputEvent::Type::KeyPress:
-      // Every key but a character one is one of the four fixed keys.
+      // Every key but a character one is one of the three fixed keys with a
+      // code, or a named key (the Left arrow among them) of code 0.
       if (event.key.kind != herd::KeyKind::Character) {
         require(event.key == herd::kEnterKey || event.key == herd::kBackspaceKey ||
-                event.key == herd::kLeftArrowKey || event.key == herd::kEscapeKey);
+                event.key == herd::kEscapeKey ||
+                (event.key.kind >= herd::KeyKind::UpArrow && event.key.kind <= herd::kLastKeyKind &&
+                 event.key.code == 0) ||
+                event.key == herd::kLeftArrowKey);
       }
       require(event.row == 0 && event.column == 0);
       break;

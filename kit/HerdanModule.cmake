@@ -2,7 +2,7 @@
 #                   [DATA file] [CONSTANTS file] [RELOCATIONS file]
 #                   [FLAGS n] [MEMORY n])
 #
-# Builds the program NAME from the sources (C++ or C) on the runtime and packs
+# Builds the program NAME from the sources (C++20, or C11) on the runtime and packs
 # it with herd-modpack into the module file MODULE_FILE in the current binary
 # folder (for example HRDN40MM.XMN, the name herdan hands over to). The
 # module file is built with `all`; the target NAME_module stands for it.
@@ -20,8 +20,8 @@ function(herdan_add_module name)
 
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE Herdan::herdrt)
-  # The runtime is C++: a module written in C is linked as C++ too.
-  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  # A module in C is linked by the C compiler, in a project of C alone too:
+  # Herdan::herdrt names the C++ run-time for such a link.
 
   set(pack --code $<TARGET_FILE:${name}>)
   set(depends ${name} $<TARGET_FILE:Herdan::herd-modpack>)

@@ -164,7 +164,7 @@ void readKeys(StateReader& r, KeyboardState& k) {
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t kind = r.u8();
     std::uint8_t code = r.u8();
-    if (kind > static_cast<std::uint8_t>(KeyKind::Escape)) r.refuse();
+    if (kind > static_cast<std::uint8_t>(kLastKeyKind)) r.refuse();
     k.keys.push_back(Key{static_cast<KeyKind>(kind), code});
   }
   auto partial = r.bytes(r.length(kMaxPartialSequenceBytes));

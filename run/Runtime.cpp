@@ -146,15 +146,23 @@ void Runtime::startUp() {
 }
 
 void Runtime::run(const std::function<void()>& steps) {
-  bool noMemory = false;
-  std::string what;
   try {
     steps();
     programEnd();
+  } catch (const std::exception&) {
+    endAfterFailure(std::current_exception());
+  }
+}
+
+void Runtime::endAfterFailure(std::exception_ptr failure) {
+  bool noMemory = false;
+  std::string what;
+  try {
+    std::rethrow_exception(std::move(failure));
   } catch (const std::bad_alloc&) {
     noMemory = true;
-  } catch (const std::exception& failure) {
-    what = failure.what();
+  } catch (const std::exception& thrown) {
+    what = thrown.what();
   }
   if (console_.isOpen()) errorReport(noMemory ? kNoMemoryError : kOtherFailureError, stepPosition_);
   if (noMemory) failBeforeTheConsole(kNoMemoryLine, 0);
@@ -203,6 +211,20 @@ void Runtime::honourBreak() {
   if (!endRequested && !breakHonoured) return;
   platform_.keyboard().discardTypeAhead();
   programEnd();
+}
+
+Key Runtime::readKey() {
+  for (;;) {
+    honourBreak();
+    const KeyWait wait = platform_.keyboard().waitKey();
+    if (wait.outcome == KeyWait::Outcome::Ended) endOfInput();
+    if (wait.outcome == KeyWait::Outcome::Pressed) return wait.key;
+  }
+}
+
+bool Runtime::keyWaiting() {
+  honourBreak();
+  return platform_.keyboard().keyWaiting();
 }
 
 void Runtime::endOfInput() { programEnd(); }

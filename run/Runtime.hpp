@@ -4,6 +4,7 @@
 // Runtime per process owns the RunState, the TextConsole, the ReplyBuffer and
 // the ContinuePrompt; front-ends and main-menu modules are made of it alike.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,6 +46,10 @@ class Runtime final : public ConsoleHooks {
   // before; steps that come to their end end the run through ProgramEnd.
   // Exit code 0 on every road.
   [[noreturn]] void run(const std::function<void()>& steps);
+  // The same end for a std::exception caught elsewhere (by a call of the C
+  // interface, which lets nothing through to its caller); anything else is
+  // thrown on.
+  [[noreturn]] void endAfterFailure(std::exception_ptr failure);
   // The first step of every program and module: honours a pending break,
   // then clears the error state and sets the arithmetic mode.
   void programStart();
@@ -60,6 +65,14 @@ class Runtime final : public ConsoleHooks {
   // Completes, opens and checks the module file and puts the module in this
   // program's place. Every failure is reported at `position`.
   [[noreturn]] void handOver(Text moduleName, std::uint32_t position);
+
+  // One key, without echo; the keys typed ahead come first. A pending break
+  // (or the system's request to end) is honoured before each look at the
+  // keyboard, as the prompt does; a terminal gone ends the run.
+  Key readKey();
+  // Whether a key waits, so that readKey returns at once. A pending break
+  // is honoured first.
+  bool keyWaiting();
 
   // Ends the run before the console is open: "herd: `what`", the text of
   // `error` when it is an errno value, on standard error; exit code 0.

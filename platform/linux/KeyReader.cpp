@@ -42,6 +42,30 @@ KeyWait KeyReader::waitKey() {
   }
 }
 
+bool KeyReader::keyWaiting() {
+  for (;;) {
+    queueDecodedKeys();
+    if (!queued_.empty() || terminal_.gone()) return true;
+    pollfd fd{terminal_.inputFd(), POLLIN, 0};
+    const int ready = ::poll(&fd, 1, 0);
+    if (ready > 0) {
+      readInput();
+      continue;
+    }
+    if (ready < 0 && errno != EINTR && errno != EAGAIN) terminal_.markGone();
+    if (ready < 0) continue;
+    // Nothing more to read: a sequence that has waited its time is a key now
+    // (a lone Esc), as a wait for a key would make it.
+    if (decoder_.waitingForMore() &&
+        Clock::now() - lastReadAt_ >= std::chrono::milliseconds(KeyDecoder::kEscapeTimeoutMs)) {
+      decoder_.timeout();
+      continue;
+    }
+    showDisplay_();
+    return false;
+  }
+}
+
 void KeyReader::discardTypeAhead() {
   if (terminal_.isTerminal()) ::tcflush(terminal_.inputFd(), TCIFLUSH);
   // Answers to the query already decoded are the query's, not type-ahead.
@@ -54,6 +78,7 @@ void KeyReader::readInput() {
   std::array<std::uint8_t, 4096> bytes;
   const ssize_t n = ::read(terminal_.inputFd(), bytes.data(), bytes.size());
   if (n > 0) {
+    lastReadAt_ = Clock::now();
     for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[static_cast<std::size_t>(i)]);
     return;
   }

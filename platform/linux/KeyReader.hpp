@@ -37,6 +37,7 @@ class KeyReader final : public Keyboard {
   // that is gone (end of input, a hang-up, a failed write) is Ended, once
   // the keys read before it are used.
   KeyWait waitKey() override;
+  bool keyWaiting() override;
   void discardTypeAhead() override;
 
   // Sends the cursor queries (unless `sent`: written already, ahead of the
@@ -85,6 +86,9 @@ class KeyReader final : public Keyboard {
   // The start-up query; outstanding until both its answers are in.
   std::optional<CursorQuery> query_;
   Clock::time_point querySentAt_{};
+  // When the last bytes were read: an unfinished sequence older than the
+  // Esc timeout is finished by keyWaiting as a wait would finish it.
+  Clock::time_point lastReadAt_{};
 };
 
 }  // namespace herd

@@ -13,18 +13,24 @@
 //                                    (ESC [ 1 ; 2 D, ESC O 2 D), since Shift
 //                                    leaves an arrow the same arrow. With
 //                                    Ctrl, Alt or Meta it is another key.
+//   the named keys, alike: plain or with Shift the key, with Ctrl, Alt or
+//   Meta a key without a character
+//     ESC [ A/B/C, ESC O A/B/C       Up, Down, Right arrow
+//     ESC [ H/F, ESC O H/F           Home, End
+//     ESC [ P/Q/R/S, ESC O P/Q/R/S   F1-F4 (ESC [ R only while no cursor
+//                                    report is expected)
+//     ESC [ n ~, ESC [ n ; m ~       1 and 7 Home, 2 Insert, 3 Delete, 4 and
+//                                    8 End, 5 Page Up, 6 Page Down, 11-15
+//                                    F1-F5, 17-21 F6-F10, 23 F11, 24 F12
+//     ESC [ [ A to ESC [ [ E         F1-F5 of the Linux virtual console
 //   ESC, then nothing for a while    Esc
 //   ESC ESC                          Esc, and the second ESC starts afresh
 //   ESC, then a control byte         Esc, and the control byte on its own:
 //                                    so Enter or Backspace typed ahead right
 //                                    after Esc is not lost in an Alt combination
 //   ESC, then any other character    a key without a character (Alt+x)
-//   ESC [ ... final, ESC O ... final every other complete sequence (arrows,
-//                                    Home, End, Insert, Delete, Page Up/Down,
-//                                    F1-F12, with or without modifiers): a
-//                                    key without a character
-//   ESC [ [ A to ESC [ [ E           F1-F5 of the Linux virtual console:
-//                                    a key without a character
+//   ESC [ ... final, ESC O ... final every other complete sequence: a key
+//                                    without a character
 //   other bytes 0-31                 a character key with that code
 //                                    (Ctrl+C is 3, Ctrl+L 12, Ctrl+Z 26)
 //   32-126                           a character key with that code
@@ -88,7 +94,63 @@ std::optional<int> shiftThreeModifier(std::string_view parameters) {
   return positiveNumber(parameters);
 }
 
-bool isLeftArrowModifier(std::optional<int> modifier) { return modifier == 1 || modifier == 2; }
+// Shift leaves a named key the same key; Ctrl, Alt or Meta make another.
+bool isPlainOrShifted(std::optional<int> modifier) { return modifier == 1 || modifier == 2; }
+
+// The named key of a final byte after ESC [ or ESC O (letters only).
+std::optional<KeyKind> letterKey(char finalByte) {
+  switch (finalByte) {
+    case 'A': return KeyKind::UpArrow;
+    case 'B': return KeyKind::DownArrow;
+    case 'C': return KeyKind::RightArrow;
+    case 'D': return KeyKind::LeftArrow;
+    case 'H': return KeyKind::Home;
+    case 'F': return KeyKind::End;
+    case 'P': return KeyKind::F1;
+    case 'Q': return KeyKind::F2;
+    case 'R': return KeyKind::F3;
+    case 'S': return KeyKind::F4;
+    default: return std::nullopt;
+  }
+}
+
+// The named key of ESC [ n ~.
+std::optional<KeyKind> tildeKey(int n) {
+  switch (n) {
+    case 1: case 7: return KeyKind::Home;
+    case 2: return KeyKind::Insert;
+    case 3: return KeyKind::Delete;
+    case 4: case 8: return KeyKind::End;
+    case 5: return KeyKind::PageUp;
+    case 6: return KeyKind::PageDown;
+    case 11: return KeyKind::F1;
+    case 12: return KeyKind::F2;
+    case 13: return KeyKind::F3;
+    case 14: return KeyKind::F4;
+    case 15: return KeyKind::F5;
+    case 17: return KeyKind::F6;
+    case 18: return KeyKind::F7;
+    case 19: return KeyKind::F8;
+    case 20: return KeyKind::F9;
+    case 21: return KeyKind::F10;
+    case 23: return KeyKind::F11;
+    case 24: return KeyKind::F12;
+    default: return std::nullopt;
+  }
+}
+
+// ESC [ n ~ or ESC [ n ; m ~: the key, when it is a named one plain or shifted.
+std::optional<KeyKind> tildeSequenceKey(std::string_view parameters) {
+  const std::size_t separator = parameters.find(';');
+  const std::optional<int> n = positiveNumber(parameters.substr(0, separator));
+  if (!n) return std::nullopt;
+  const std::optional<int> modifier =
+      separator == std::string_view::npos ? 1 : positiveNumber(parameters.substr(separator + 1));
+  if (!isPlainOrShifted(modifier)) return std::nullopt;
+  return tildeKey(*n);
+}
+
+Key keyOf(std::optional<KeyKind> kind) { return kind ? namedKey(*kind) : characterKey(0); }
 
 // The characters of ISO-8859-15 that are not ISO-8859-1's, by byte.
 char32_t latin9Character(std::uint8_t byte) {
@@ -219,7 +281,10 @@ void KeyDecoder::feedControlSequence(std::uint8_t byte) {
 }
 
 void KeyDecoder::feedLinuxFunctionKey(std::uint8_t byte) {
-  if (isFinalByte(byte)) {
+  if (byte >= 'A' && byte <= 'E') {
+    emitKey(functionKey(byte - 'A' + 1));
+    reset();
+  } else if (isFinalByte(byte)) {
     emitKey(kKeyWithoutCharacter);
     reset();
   } else {
@@ -310,7 +375,7 @@ void KeyDecoder::finishSequence() {
   InputEvent event;
   event.key = kKeyWithoutCharacter;
   if (stage_ == Stage::ShiftThree) {
-    if (finalByte == 'D' && isLeftArrowModifier(shiftThreeModifier(parameters))) event.key = kLeftArrowKey;
+    if (isPlainOrShifted(shiftThreeModifier(parameters))) event.key = keyOf(letterKey(finalByte));
   } else if (finalByte == 'c' && !parameters.empty() && parameters.front() == '?') {
     event.type = InputEvent::Type::DeviceAttributes;
     event.key = Key{};
@@ -336,8 +401,10 @@ void KeyDecoder::finishSequence() {
       event.row = *row;
       event.column = *column;
     }
-  } else if (finalByte == 'D' && isLeftArrowModifier(controlSequenceModifier(parameters))) {
-    event.key = kLeftArrowKey;
+  } else if (finalByte == '~') {
+    event.key = keyOf(tildeSequenceKey(parameters));
+  } else if (isPlainOrShifted(controlSequenceModifier(parameters))) {
+    event.key = keyOf(letterKey(finalByte));
   }
   events_.push_back(event);
   reset();

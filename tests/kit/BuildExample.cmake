@@ -1,13 +1,15 @@
-# cmake -DEXAMPLE=<source> -DBUILD=<folder> -DPREFIX=<kit prefix> -DCC=<c compiler>
-#       -DCXX=<c++ compiler> [-DLINKER_FLAGS=<flags>] -P BuildExample.cmake
-# Configures the example module afresh with the kit's prefix as its only
-# hint, builds and packs it, and fails when anything of the build came from
-# elsewhere than the prefix: the package found, an include folder, or a
-# library linked by its path.
+# cmake -DEXAMPLE=<source> -DBUILD=<folder> -DPREFIX=<kit prefix>
+#       -DCOMPILER=-DCMAKE_<LANG>_COMPILER=<compiler> -DMODULES=<files>
+#       [-DLINKER_FLAGS=<flags>] -P BuildExample.cmake
+# Configures an example module project afresh with the kit's prefix as its
+# only hint and the compiler of its one language, builds and packs it, and
+# fails when anything of the build came from elsewhere than the prefix (the
+# package found, an include folder, a library linked by its path) or a
+# module file of MODULES was not packed.
 file(REMOVE_RECURSE ${BUILD})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${EXAMPLE} -B ${BUILD} -DCMAKE_PREFIX_PATH=${PREFIX}
-          -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
+          ${COMPILER} "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
           -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
   COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} COMMAND_ERROR_IS_FATAL ANY)
@@ -55,7 +57,7 @@ if(linked_archives EQUAL 0)
   message(FATAL_ERROR "The example's programs were linked without the kit's archive")
 endif()
 
-foreach(module HRDN40MM.XMN HRNT40MM.TBC)
+foreach(module IN LISTS MODULES)
   if(NOT EXISTS ${BUILD}/${module})
     message(FATAL_ERROR "The example's build packed no ${module}")
   endif()

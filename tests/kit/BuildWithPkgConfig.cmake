@@ -1,9 +1,10 @@
 # cmake -DREADME=<README.md> -DEXAMPLE=<source> -DBUILD=<folder> -DPREFIX=<kit prefix>
 #       -DLIBDIR=<lib folder> -DCC=<c compiler> -DCXX=<c++ compiler> -P BuildWithPkgConfig.cmake
 # Builds modules with nothing but the compilers and pkg-config, which looks
-# only in the kit's prefix: the README's C++ example and the C example, each
+# only in the kit's prefix: the README's C++ example and the installed C example, each
 # packed with the kit's herd-modpack as herdan's module (README) and
-# herdnote's (C) in BUILD; the README's C example is built too.
+# herdnote's (the C example's menu and the module it starts) in BUILD; the
+# README's C example is built too.
 file(REMOVE_RECURSE ${BUILD})
 file(MAKE_DIRECTORY ${BUILD})
 
@@ -38,8 +39,11 @@ execute_process(COMMAND ${CXX} -std=c++20 ${BUILD}/readme_module.cpp -o ${BUILD}
 execute_process(COMMAND ${CC} ${BUILD}/readme_module.c -o ${BUILD}/readme_c_module ${flags}
                 COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${CC} ${EXAMPLE}/c_menu.c -o ${BUILD}/c_menu ${flags} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${CC} ${EXAMPLE}/c_note.c -o ${BUILD}/c_note ${flags} COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${modpack} --code ${BUILD}/readme_module --output ${BUILD}/HRDN40MM.XMN
                 COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${modpack} --code ${BUILD}/c_menu --constants ${EXAMPLE}/c_about.txt
-                        --output ${BUILD}/HRNT40MM.TBC
+execute_process(COMMAND ${modpack} --code ${BUILD}/c_menu --output ${BUILD}/HRNT40MM.TBC
+                COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${modpack} --code ${BUILD}/c_note --constants ${EXAMPLE}/note.txt
+                        --output ${BUILD}/HRNTNOTE.TBC
                 COMMAND_ERROR_IS_FATAL ANY)

@@ -1,23 +1,12 @@
 // Modules built outside the tree against the installed kit alone, each
 // handed over to by an installed front-end in the folder of its module file:
-// the example (C++ through CMake, C through CMake) and the README's example
-// and the C example built with pkg-config.
+// the examples (C++ in a project of C++ alone, C in one of C alone, both
+// with CMake), and the README's example and the C example built with
+// pkg-config. Each menu chains to a module of its own and back.
 #include "kit/FrontEndSteps.hpp"
 
 namespace herd::terminal {
 namespace {
-
-const std::string kFrameTop = "╔" + [] {
-  std::string rule;
-  for (int i = 0; i < 38; ++i) rule += "═";
-  return rule;
-}() + "╗";
-
-// The C example's echo, with its second text moved on to column 30.
-std::string cEcho(const std::string& number) {
-  const std::string said = "You chose " + number;
-  return said + std::string(29 - said.size(), ' ') + "(again?)";
-}
 
 class InstalledKit : public FrontEndSteps {};
 
@@ -26,37 +15,37 @@ TEST_P(InstalledKit, TheFrontEndHandsOverToTheModule) {
   playTheModule();
 }
 
+// The C example's menu, then its "Note" module started with the Down arrow
+// and Enter, a key back to the menu, and Enter there on its first line.
+const std::vector<ModuleStep> kCExampleSteps{
+    {"", {"C main menu \u00bb version 4", " Keys typed ahead", " Note", " End"}},
+    {"\x1b[B\r", {"A main menu in C, built with the installed kit", "Any key goes back to the menu"}},
+    {"x", {}},
+    {"\r", {"Keys typed ahead: "}},
+    {"\x1b", {}}};
+
 INSTANTIATE_TEST_SUITE_P(
     Modules, InstalledKit,
     ::testing::Values(
-        // "2" and Enter typed ahead are the menu's first choice, read before
-        // anything is typed at its prompt.
+        // The menu, "About" started by the Down arrow and Enter, a key back
+        // to the menu and its first choice by number.
         ModuleRun{"ExampleInCppUnderHerdan",
                   "prefix/bin/herdan",
                   3,
-                  "example",
-                  {{"2\r", {kFrameTop, "║ 2  About this module", "Example main menu, built with the installed kit",
-                            "Screen width: 80"}},
-                   {"1\r", {"Keys typed ahead:"}},
-                   {"7\r", {"No choice 7"}},
-                   {"0\r", {"End of the main menu"}}}},
-        ModuleRun{"ExampleInCUnderHerdnote",
-                  "prefix/bin/herdnote",
-                  4,
-                  "example",
-                  {{"", {"C main menu: took over the screen", "Constants part: C example", "Number, 0 to end:"}},
-                   {"5\r", {cEcho("5")}},
-                   {"0\r", {}}}},
+                  "cpp-menu",
+                  {{"", {"Main menu \u00b7 arrows, a number, Enter; Esc ends", "1  Keys typed ahead", "2  About",
+                         "0  End"}},
+                   {"\x1b[B\r", {"A main menu in C++, built with the installed kit", "Any key goes back to the menu"}},
+                   {"x", {}},
+                   {"1", {"Keys typed ahead:"}},
+                   {"0", {}}}},
+        ModuleRun{"ExampleInCUnderHerdnote", "prefix/bin/herdnote", 4, "c-menu", kCExampleSteps},
         ModuleRun{"ReadmeExampleWithPkgConfigUnderHerdan",
                   "prefix/bin/herdan",
                   3,
                   "pkg-config",
-                  {{"", {"Main menu", "Key ENTER to end"}}, {"\r", {}}}},
-        ModuleRun{"ExampleInCWithPkgConfigUnderHerdnote",
-                  "prefix/bin/herdnote",
-                  4,
-                  "pkg-config",
-                  {{"-3\r", {"C main menu: took over the screen", cEcho("-3")}}, {"0\r", {}}}}),
+                  {{"", {"Main menu", "Any key ends"}}, {"x", {}}}},
+        ModuleRun{"ExampleInCWithPkgConfigUnderHerdnote", "prefix/bin/herdnote", 4, "pkg-config", kCExampleSteps}),
     CaseName());
 
 }  // namespace

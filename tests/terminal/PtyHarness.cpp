@@ -394,6 +394,23 @@ bool PtyHarness::plainCell(int r, int c) const {
          !a.italic && !a.blink && !a.reverse && !a.strike;
 }
 
+std::ostream& operator<<(std::ostream& out, const CellColours& colours) {
+  return out << "foreground " << colours.foreground << ", background " << colours.background
+             << (colours.blink ? ", blinking" : "");
+}
+
+CellColours PtyHarness::colours(int r, int c) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
+  const auto paletteNumber = [](const VTermColor& colour, bool isDefault) {
+    if (isDefault) return CellColours::kDefaultColour;
+    // A colour given by RGB has no palette number: it shows as none of them.
+    return VTERM_COLOR_IS_INDEXED(&colour) ? int{colour.indexed.idx} : 256;
+  };
+  return CellColours{paletteNumber(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)),
+                     paletteNumber(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)), cell.attrs.blink != 0};
+}
+
 ScreenPosition PtyHarness::cursor() const {
   VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);

@@ -46,6 +46,17 @@ struct ScreenPosition {
 };
 std::ostream& operator<<(std::ostream& out, const ScreenPosition& position);
 
+// The colours of one cell as the emulator shows them: palette numbers 0-15,
+// or kDefaultColour for the terminal's own; and whether it blinks.
+struct CellColours {
+  static constexpr int kDefaultColour = -1;
+  int foreground = kDefaultColour;
+  int background = kDefaultColour;
+  bool blink = false;
+  friend bool operator==(const CellColours&, const CellColours&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const CellColours& colours);
+
 // The modes of the terminal (termios), compared field by field: input,
 // output, control and local flags, the control characters and the speeds.
 struct TerminalModes {
@@ -138,6 +149,7 @@ class PtyHarness {
   // The cell at row r, column c (from 1) has the terminal's default colours
   // and no bold, blink, underline, italic or reverse.
   bool plainCell(int r, int c) const;
+  CellColours colours(int r, int c) const;
   ScreenPosition cursor() const;
   bool cursorVisible() const { return cursorVisible_; }
   // Each change of the cursor's visibility, in order (the emulator starts

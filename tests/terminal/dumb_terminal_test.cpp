@@ -13,6 +13,7 @@
 
 #include "pages/ExpectedPages.hpp"
 #include "platform/protocol/Glyphs.hpp"
+#include "terminal/DemoScreens.hpp"
 #include "terminal/PlayerTest.hpp"
 #include "terminal/ScratchDirectory.hpp"
 
@@ -65,22 +66,25 @@ TEST_F(DumbTerminal, AReplyIsEchoedAndEditedAsTyped) {
 }
 
 // The module the front-end hands over to goes on with the line below the
-// front-end's last one.
+// front-end's last one: the demo menu's rows, each once, in order.
 TEST_F(DumbTerminal, AModuleHandedTheTerminalGoesOnBelow) {
   PtyOptions options = dumbTerminal();
   options.workingDirectory = HERD_RUN_DIRECTORY;
   play({"handover", "HRDN40MM.XMN"}, options);
   ASSERT_TRUE(term().pump([&] { return term().screenShows(P); })) << term().screenDump();
   term().writeKeys("1\r");
-  ASSERT_TRUE(waitShown("Key ENTER to end the demo"));
-  term().writeKeys("\r");
+  const std::vector<std::string> menu = demo::menuRows("HRDN40MM.XMN", term().pid(), "none");
+  ASSERT_TRUE(waitShown(menu.back()));
+  term().writeKeys("0");
   ASSERT_TRUE(expectCleanEnd());
   expectPlainStream(term().output());
+  // The menu's clear starts a fresh line; its rows follow in order.
+  std::vector<std::string> expectedLines{P + "1", "reply 1", ""};
+  expectedLines.insert(expectedLines.end(), menu.begin(), menu.end());
   const std::vector<std::string> lines = streamLines(term().output());
-  ASSERT_GE(lines.size(), 5u) << term().output();
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
-            (std::vector<std::string>{P + "1", "reply 1", "Demo main menu: took over the screen",
-                                      "Module file: HRDN40MM.XMN", "Process id: " + std::to_string(term().pid())}));
+  ASSERT_GE(lines.size(), expectedLines.size()) << term().output();
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(expectedLines.size())),
+            expectedLines);
 }
 
 struct FrontEnd {

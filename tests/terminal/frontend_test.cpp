@@ -1,8 +1,8 @@
 // The two front-ends from launch to their end on a real terminal: each
 // page where its prompt waits, all 25 rows as the page tables give them
 // (row 25 never written) and the cursor, then the hand-over: to the demo
-// main-menu module, which takes the keys typed ahead and gives the terminal
-// back, or, with no module in the directory, error 53 at the front-end's
+// main-menu module, which takes the keys typed ahead (a Down arrow moves its
+// selection) and gives the terminal back, or, with no module in the directory, error 53 at the front-end's
 // hand-over position. A reply at the first page either leads on to the
 // second page or, when it does not convert, ends the run under the prompt.
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pages/ExpectedPages.hpp"
+#include "terminal/DemoScreens.hpp"
 #include "platform/protocol/Glyphs.hpp"
 #include "terminal/ScratchDirectory.hpp"
 #include "terminal/TerminalTest.hpp"
@@ -134,15 +135,23 @@ TEST_P(FrontEndRun, WithoutItsModuleEndsWithError53) {
 
 TEST_P(FrontEndRun, TheDemoModuleTakesOverWithTheKeysTypedAhead) {
   launchIn(kRunDirectory);
-  // "42" is typed ahead of the module: it is the module's reply.
-  ASSERT_TRUE(answerEveryPage("\r42"));
-  ASSERT_TRUE(waitShown("Key ENTER to end the demo42"));
-  EXPECT_TRUE(term().screenShows(std::string("Module file: ") + GetParam().moduleFile)) << term().screenDump();
-  EXPECT_TRUE(term().screenShows("Process id: " + std::to_string(term().pid()))) << term().screenDump();
-  term().writeKeys("\r");
+  // The Down arrow is typed ahead of the module: it moves the menu's
+  // selection from the first choice to the second before anything else.
+  ASSERT_TRUE(answerEveryPage("\r\x1b[B"));
+  const CellColours selected{0, 7, false};
+  ASSERT_TRUE(term().pump([&] { return term().colours(demo::kFirstChoiceRow + 1, 3) == selected; }))
+      << term().screenDump();
+  const std::vector<std::string> menu = demo::menuRows(GetParam().moduleFile, term().pid(), "");
+  expectRows(1, {menu.begin(), menu.begin() + 3});
+  EXPECT_EQ(term().row(4).rfind("Keys typed ahead:", 0), 0u) << term().screenDump();
+  expectRows(5, {menu.begin() + 4, menu.end()});
+  for (int column = 2; column <= 37; ++column) {
+    EXPECT_EQ(term().colours(demo::kFirstChoiceRow, column), CellColours{}) << "column " << column;
+    EXPECT_EQ(term().colours(demo::kFirstChoiceRow + 1, column), selected) << "column " << column;
+  }
+  term().writeKeys("\x1b");
   ASSERT_TRUE(expectCleanEnd());
-  expectRow(23, "Key ENTER to end the demo42");
-  expectCursor(24, 1);
+  expectCursor(demo::kCursorRow, 1);
   expectTerminalGivenBack();
 }
 

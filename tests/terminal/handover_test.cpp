@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/DemoScreens.hpp"
 #include "terminal/PlayerTest.hpp"
 #include "terminal/ScratchDirectory.hpp"
 #include "unit/ProcessDescriptors.hpp"
@@ -74,17 +75,20 @@ const std::string kRunDirectory = HERD_RUN_DIRECTORY;
 
 class HandOver : public PlayerTest {};
 
-TEST_F(HandOver, TheModuleContinuesTheScreenAndGivesTheTerminalBack) {
+TEST_F(HandOver, TheModuleTakesOverTheProcessAndGivesTheTerminalBack) {
   PtyOptions options;
   options.workingDirectory = kRunDirectory;
   options.shellText = S + "\r\n";
   play({"handover", "HRDN40MM.XMN"}, options);
   ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows(P); })) << term().screenDump();
-  // "42" is typed ahead of the module: the front-end may have read it already.
-  term().writeKeys("1\r42");
-  ASSERT_TRUE(waitShown("Key ENTER to end the demo42"));
-  expectRows(1, {S, P + "1", "reply 1", "Demo main menu: took over the screen", "Module file: HRDN40MM.XMN",
-                 "Process id: " + std::to_string(term().pid())});
+  // "ab" is typed ahead of the module: the front-end may have read it already.
+  term().writeKeys("1\rab");
+  ASSERT_TRUE(waitShown(demo::kTookOver));
+  const std::vector<std::string> menu = demo::menuRows("HRDN40MM.XMN", term().pid(), "");
+  ASSERT_TRUE(waitShown(menu.back()));
+  expectRows(1, {menu.begin(), menu.begin() + 3});
+  EXPECT_EQ(term().row(4).rfind("Keys typed ahead:", 0), 0u) << term().screenDump();
+  expectRows(5, {menu.begin() + 4, menu.end()});
   // ps and pgrep know the process by the module's file name.
   std::string comm;
   std::ifstream("/proc/" + std::to_string(term().pid()) + "/comm") >> comm;
@@ -92,12 +96,11 @@ TEST_F(HandOver, TheModuleContinuesTheScreenAndGivesTheTerminalBack) {
   std::string commandLine;
   std::getline(std::ifstream("/proc/" + std::to_string(term().pid()) + "/cmdline"), commandLine, '\0');
   EXPECT_EQ(commandLine, "HRDN40MM.XMN");
-  EXPECT_EQ(term().row(7).rfind("Keys typed ahead:", 0), 0u) << term().screenDump();
-  expectCursor(8, 28);
-  EXPECT_TRUE(term().cursorVisible());
-  term().writeKeys("\r");
+  expectCursor(demo::kCursorRow, 1);
+  EXPECT_FALSE(term().cursorVisible());
+  term().writeKeys("0");
   ASSERT_TRUE(expectCleanEnd());
-  expectCursor(9, 1);
+  expectCursor(demo::kCursorRow, 1);
   expectTerminalGivenBack();
 }
 
@@ -173,7 +176,7 @@ TEST_F(HandOver, ABreakMadeDuringTheHandOverEndsTheRunBeforeTheModuleShowsAnythi
 
 const std::string kModulePacker = HERD_MODULE_PACKER;
 const std::string kDemoModule = kRunDirectory + "/HRDN40MM.XMN";
-constexpr const char* kDemoLine = "Demo main menu: took over the screen";
+const char* const kDemoLine = demo::kTookOver.c_str();
 
 // How many descriptors of all processes name `mark` (a process that ends
 // meanwhile holds none).
@@ -220,7 +223,7 @@ TEST_F(LastPrompt, TheCodeCopiedWhileItWaitsIsWhatEnterStarts) {
   term().writeKeys("1\r");
   ASSERT_TRUE(waitShown(kDemoLine));
   EXPECT_LT(bytesRead(term().pid()) - beforeEnter, codeBytes / 2) << "the code part was copied again after Enter";
-  term().writeKeys("\r");
+  term().writeKeys("0");
   ASSERT_TRUE(expectCleanEnd());
 }
 

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "terminal/DemoScreens.hpp"
 #include "terminal/PlayerTest.hpp"
 #include "terminal/ScratchDirectory.hpp"
 
@@ -57,8 +58,8 @@ TEST_P(LegacyLocale, EveryTypedByteReachesThePromptAsItsCharacter) {
   EXPECT_TRUE(expectCleanEnd());
 }
 
-// Under IBM437 the demo module echoes a typed byte above 127 as that same
-// byte, its code-page-437 character: with the C library's default character
+// Under IBM437 the demo menu shows a typed byte above 127 that chooses
+// nothing as that same byte, its code-page-437 character: with the C library's default character
 // set it would be no character at all, and its glyph a stand-in.
 TEST_F(LegacyLocale, TheModuleTakesTheLocaleToo) {
   PtyOptions options = localeOptions("IBM437");
@@ -68,13 +69,15 @@ TEST_F(LegacyLocale, TheModuleTakesTheLocaleToo) {
   ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows("Key ENTER to continue"); }))
       << term().screenDump();
   term().writeKeys("1\r");
-  ASSERT_TRUE(waitShown("Key ENTER to end the demo"));
+  ASSERT_TRUE(waitShown(demo::kTookOver));
+  ASSERT_TRUE(term().pump([&] { return term().cursor() == ScreenPosition{demo::kCursorRow, 1}; }))
+      << term().screenDump();
   const std::size_t before = term().output().size();
   term().writeKeys("\xb2");
-  ASSERT_TRUE(term().pump([&] { return term().output().find('\xb2', before) != std::string::npos; }))
-      << "the typed byte was not echoed as itself\n"
+  ASSERT_TRUE(term().pump([&] { return term().output().find("No choice: key 178 \xb2", before) != std::string::npos; }))
+      << "the typed byte was not shown as itself\n"
       << term().screenDump();
-  term().writeKeys("\r");
+  term().writeKeys("0");
   EXPECT_TRUE(expectCleanEnd());
 }
 

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "terminal/DemoScreens.hpp"
 #include "terminal/ScratchDirectory.hpp"
 #include "terminal/TerminalTest.hpp"
 
@@ -17,8 +18,6 @@ using std::chrono::milliseconds;
 const std::string kHerdan = HERD_PROGRAM_herdan;
 const std::string kModulePacker = HERD_MODULE_PACKER;
 const std::string kDemoMenu = HERD_DEMO_MENU;
-
-const std::string kModulePrompt = "Key ENTER to end the demo";
 
 // How much CPU time the module may use from the hang-up to its end: its
 // end's own work, far less than a loop that spins on a terminal that is gone.
@@ -49,12 +48,12 @@ TEST_P(ModuleWithoutTheBreakKey, EndsWithExitCode0) {
   launch(kHerdan, {}, options);
   ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows("Key ENTER"); }))
       << term().screenDump();
-  // herdan's three pages, then the module's prompt; the break key typed
-  // there is no key and ends nothing, the 5 after it is echoed.
+  // herdan's three pages, then the module's menu; the break key typed
+  // there is no key and ends nothing, the 5 after it chooses nothing.
   term().writeKeys("\r\r\r");
-  ASSERT_TRUE(waitShown(kModulePrompt));
+  ASSERT_TRUE(waitShown(demo::kTookOver));
   term().writeKeys("\x1c" "5");
-  ASSERT_TRUE(waitShown(kModulePrompt + "5"));
+  ASSERT_TRUE(waitShown("No choice: key 53 5"));
 
   const auto cpuBefore = term().cpuTimeSoFar();
   GetParam().end(term());

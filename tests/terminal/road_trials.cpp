@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/DemoScreens.hpp"
 #include "terminal/PtyHarness.hpp"
 
 namespace herd::terminal {
@@ -34,7 +35,6 @@ using std::chrono::milliseconds;
 const std::string kPlayer = CONSOLE_PLAYER;
 const std::string kRunDirectory = HERD_RUN_DIRECTORY;
 const std::string P = "Key ENTER to continue";
-const std::string kModulePrompt = "Key ENTER to end the demo";
 
 enum class Moment { Pages, HandOver, Module };
 const char* momentName(Moment m) {
@@ -100,7 +100,7 @@ class Trials {
       if (moment == Moment::HandOver) {
         wait(term, 15);
       } else {
-        term.pumpUntilShown(kModulePrompt);
+        term.pumpUntilShown(demo::kMenuDrawn);
         wait(term, 30);
       }
     }

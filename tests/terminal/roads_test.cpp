@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "terminal/DemoScreens.hpp"
 #include "terminal/DetachedRun.hpp"
 #include "terminal/PlayerTest.hpp"
 #include "terminal/ProgramEnvironment.hpp"
@@ -191,9 +192,8 @@ std::optional<int> littleMemoryAtTheHandOver(Roads& t, const Road&) {
   EXPECT_TRUE(t.term().pump([&] { return t.term().cursorVisible() && t.term().screenShows(P); }))
       << t.term().screenDump();
   t.term().writeKeys("1\r");
-  EXPECT_TRUE(t.term().pump([&] { return t.term().screenShows("Key ENTER to end the demo"); }))
-      << t.term().screenDump();
-  t.term().writeKeys("\r");
+  EXPECT_TRUE(t.term().pump([&] { return t.term().screenShows(demo::kMenuDrawn); })) << t.term().screenDump();
+  t.term().writeKeys("0");
   return t.term().waitExit();
 }
 
@@ -227,7 +227,7 @@ std::vector<Road> roads() {
        .status = Status::ExitCode0, .shown = "herd: cannot install the signal handlers: Too many open files",
        .notUnderSanitizers = "the sanitizers' own memory checks need a pipe, which this limit leaves no room for"},
       {.name = "LittleMemoryAtTheHandOver", .where = Where::Terminal, .provoke = littleMemoryAtTheHandOver,
-       .status = Status::ExitCode0, .shown = "Demo main menu: took over the screen",
+       .status = Status::ExitCode0, .shown = demo::kTookOver,
        .notUnderSanitizers = "a sanitizer's shadow memory does not fit under an address-space limit of 8 MiB"},
       {.name = "ClosedStandardInput", .where = Where::NoTerminal, .provoke = closedStandardInput,
        .status = Status::ExitCode0},

@@ -51,7 +51,7 @@ TEST_P(SlowLink, NoAnswerIsLeftForTheShell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, SlowLink,
-                         ::testing::Values(SlowLinkCase{"ModuleEnd", true, "\r\r\r\r"},
+                         ::testing::Values(SlowLinkCase{"ModuleEnd", true, "\r\r\r0"},
                                            SlowLinkCase{"BreakKey", true, "\x1c"},
                                            SlowLinkCase{"ErrorReport", false, "\r\r\r"}),
                          CaseName());

@@ -252,6 +252,11 @@ class FakePlatform final : public Platform, public Keyboard {
     inputs.pop_front();
     return in.kind == Input::Kind::Key ? pressed(in.key) : kWoken;
   }
+  // The next input is there at once, whatever it is; none is taken here.
+  bool keyWaiting() override {
+    flush();
+    return !inputs.empty();
+  }
   void discardTypeAhead() override {
     typeAheadDiscarded = true;
     inputs.clear();

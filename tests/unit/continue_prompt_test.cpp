@@ -391,6 +391,7 @@ class DecodingKeyboard final : public Keyboard {
       }
     }
   }
+  bool keyWaiting() override { return !steps_.empty() || decoder_.hasEvent(); }
   void discardTypeAhead() override {
     steps_.clear();
     decoder_.discard();

@@ -120,7 +120,10 @@ std::vector<FieldCase> fieldCases() {
       {"start display mode 7", [](auto& s) { s.run.startDisplayMode = 7; }, false},
       {"memory held at the cap", [](auto& s) { s.memoryHeld = kProgramMemory; }, true},
       {"memory held above the cap", [](auto& s) { s.memoryHeld = kProgramMemory + 1; }, false},
-      {"key kind past Escape", [](auto& s) { s.keys.keys.push_back(Key{static_cast<KeyKind>(5), 1}); }, false},
+      {"key kind F12", [](auto& s) { s.keys.keys.push_back(functionKey(12)); }, true},
+      {"key kind past F12", [](auto& s) {
+         s.keys.keys.push_back(Key{static_cast<KeyKind>(static_cast<int>(kLastKeyKind) + 1), 0});
+       }, false},
       {"data filling the memory held", [](auto& s) { s.memoryHeld = 4096; s.parts.data.assign(4096, 'd'); }, true},
       {"data beyond the memory held", [](auto& s) { s.memoryHeld = 4096; s.parts.data.assign(4097, 'd'); }, false},
       {"constants filling the text space", [](auto& s) { s.parts.constants.assign(kTextSpace, 'c'); }, true},

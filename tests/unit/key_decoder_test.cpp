@@ -20,8 +20,7 @@ void PrintTo(const InputEvent& e, std::ostream* os) {
     case InputEvent::Type::ModeReport: *os << "mode(" << e.mode << ',' << e.setting << ')'; return;
     case InputEvent::Type::KeyPress: break;
   }
-  const char* kinds[] = {"char", "enter", "backspace", "left", "esc"};
-  *os << kinds[static_cast<int>(e.key.kind)] << '(' << int{e.key.code} << ')';
+  *os << "kind " << static_cast<int>(e.key.kind) << '(' << int{e.key.code} << ')';
 }
 
 namespace {
@@ -136,18 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"left_arrow_with_ctrl_alt_or_meta",
                    {{"\x1b[1;5D"}, {"\x1b[1;3D"}, {"\x1b[1;9D"}, {"\x1bO5D"}}, {kNoChar, kNoChar, kNoChar, kNoChar}},
         DecodeCase{"cursor_back_with_a_count_is_no_left_arrow", {{"\x1b[2D"}}, {kNoChar}},
-        DecodeCase{"other_arrows", {{"\x1b[A\x1b[B\x1b[C\x1bOA\x1bOC"}},
-                   {kNoChar, kNoChar, kNoChar, kNoChar, kNoChar}},
-        DecodeCase{"home_end_insert_delete_pages",
-                   {{"\x1b[H\x1b[F\x1bOH\x1b[1~\x1b[4~\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}},
-                   std::vector<InputEvent>(9, kNoChar)},
-        DecodeCase{"function_keys",
-                   {{"\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"}},
-                   std::vector<InputEvent>(12, kNoChar)},
-        DecodeCase{"function_keys_of_the_linux_console", {{"\x1b[[A\x1b[[E"}}, {kNoChar, kNoChar}},
-        DecodeCase{"modified_keys", {{"\x1b[3;5~\x1b[1;2P\x1b[Z\x1b[200~"}}, {kNoChar, kNoChar, kNoChar, kNoChar}},
+        DecodeCase{"named_keys_with_ctrl_alt_or_meta_are_other_keys",
+                   {{"\x1b[3;5~\x1b[1;3A\x1b[1;9F\x1bO5P\x1b[24;7~"}}, std::vector<InputEvent>(5, kNoChar)},
+        DecodeCase{"sequences_that_name_no_key", {{"\x1b[Z\x1b[200~\x1b[9~\x1b[16~\x1b[25~\x1b[E\x1bOE"}},
+                   std::vector<InputEvent>(7, kNoChar)},
+        DecodeCase{"f3_is_a_cursor_report_while_one_is_expected", {{"\x1b[1;2R"}, {"\x1bOR"}},
+                   {report(1, 2), press(namedKey(KeyKind::F3))}, {}, true},
         DecodeCase{"sequence_with_an_intermediate_byte", {{"\x1b[1 q"}}, {kNoChar}},
-        DecodeCase{"keys_around_a_sequence", {{"1\x1b[C"}, {"2"}}, {chr('1'), kNoChar, chr('2')}},
+        DecodeCase{"keys_around_a_sequence", {{"1\x1b[C"}, {"2"}}, {chr('1'), press(namedKey(KeyKind::RightArrow)), chr('2')}},
         DecodeCase{"sequence_waits_for_its_final_byte", {{"\x1b[1;5"}}, {}, "\x1b[1;5"},
         DecodeCase{"unfinished_sequence_then_pause", {{"\x1b[1;5"}, kPause, {"D"}}, {kNoChar, chr('D')}},
         DecodeCase{"alt_bracket_then_pause", {{"\x1b["}, kPause}, {kNoChar}},
@@ -160,6 +155,59 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"sequence_cut_short_by_a_broken_byte", {{"\x1b[\x80" "a"}}, {kNoChar, chr('a')}},
         DecodeCase{"ss3_with_another_final", {{"\x1bOx\x1bOM"}}, {kNoChar, kNoChar}}),
     herd::test::CaseNamedBy<&DecodeCase::name>());
+
+// Every named key in each form terminals send it: the decoder's table, row by row.
+struct NamedKeyCase {
+  KeyKind kind;
+  std::vector<std::string_view> sequences;
+};
+
+void PrintTo(const NamedKeyCase& c, std::ostream* os) { *os << "kind " << static_cast<int>(c.kind); }
+
+class NamedKeyTest : public ::testing::TestWithParam<NamedKeyCase> {};
+
+TEST_P(NamedKeyTest, EveryFormIsTheKeyPlainOrShifted) {
+  for (std::string_view sequence : GetParam().sequences) {
+    KeyDecoder decoder;
+    for (char c : sequence) decoder.feed(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(drain(decoder), std::vector<InputEvent>{press(namedKey(GetParam().kind))}) << sequence.substr(1);
+    // Shift leaves the key the same key: ESC [ 1 ; 2 x, ESC [ n ; 2 ~, ESC O 2 x.
+    std::string shifted(sequence);
+    if (shifted.back() == '~') {
+      shifted.insert(shifted.size() - 1, ";2");
+    } else if (shifted[1] == 'O') {
+      shifted.insert(2, "2");
+    } else if (shifted[1] == '[' && shifted[2] != '[') {
+      shifted.insert(2, "1;2");
+    } else {
+      continue;  // the Linux console's F1-F5 carry no modifier
+    }
+    for (char c : shifted) decoder.feed(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(drain(decoder), std::vector<InputEvent>{press(namedKey(GetParam().kind))}) << shifted.substr(1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NamedKeyTest,
+    ::testing::Values(NamedKeyCase{KeyKind::UpArrow, {"\x1b[A", "\x1bOA"}},
+                      NamedKeyCase{KeyKind::DownArrow, {"\x1b[B", "\x1bOB"}},
+                      NamedKeyCase{KeyKind::RightArrow, {"\x1b[C", "\x1bOC"}},
+                      NamedKeyCase{KeyKind::LeftArrow, {"\x1b[D", "\x1bOD"}},
+                      NamedKeyCase{KeyKind::Home, {"\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~"}},
+                      NamedKeyCase{KeyKind::End, {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~"}},
+                      NamedKeyCase{KeyKind::PageUp, {"\x1b[5~"}},
+                      NamedKeyCase{KeyKind::PageDown, {"\x1b[6~"}},
+                      NamedKeyCase{KeyKind::Insert, {"\x1b[2~"}},
+                      NamedKeyCase{KeyKind::Delete, {"\x1b[3~"}},
+                      NamedKeyCase{KeyKind::F1, {"\x1bOP", "\x1b[P", "\x1b[11~", "\x1b[[A"}},
+                      NamedKeyCase{KeyKind::F2, {"\x1bOQ", "\x1b[Q", "\x1b[12~", "\x1b[[B"}},
+                      NamedKeyCase{KeyKind::F3, {"\x1bOR", "\x1b[R", "\x1b[13~", "\x1b[[C"}},
+                      NamedKeyCase{KeyKind::F4, {"\x1bOS", "\x1b[S", "\x1b[14~", "\x1b[[D"}},
+                      NamedKeyCase{KeyKind::F5, {"\x1b[15~", "\x1b[[E"}},
+                      NamedKeyCase{KeyKind::F6, {"\x1b[17~"}}, NamedKeyCase{KeyKind::F7, {"\x1b[18~"}},
+                      NamedKeyCase{KeyKind::F8, {"\x1b[19~"}}, NamedKeyCase{KeyKind::F9, {"\x1b[20~"}},
+                      NamedKeyCase{KeyKind::F10, {"\x1b[21~"}}, NamedKeyCase{KeyKind::F11, {"\x1b[23~"}},
+                      NamedKeyCase{KeyKind::F12, {"\x1b[24~"}}));
 
 const std::string kLongestSequence =
     "\x1b[" + std::string(KeyDecoder::kMaxSequenceLength - 3, '1') + "~";
@@ -246,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"cursor_report", {{"\x1b[12;40R"}}, {report(12, 40)}, {}, true},
         DecodeCase{"cursor_report_split", {{"\x1b[2"}, {"4;8"}, {"0R"}}, {report(24, 80)}, {}, true},
         DecodeCase{"cursor_report_among_keys", {{"a\x1b[1;2Rb"}}, {chr('a'), report(1, 2), chr('b')}, {}, true},
-        DecodeCase{"shift_f3_when_no_report_is_expected", {{"\x1b[1;2R"}}, {kNoChar}},
+        DecodeCase{"shift_f3_when_no_report_is_expected", {{"\x1b[1;2R"}}, {press(namedKey(KeyKind::F3))}},
         DecodeCase{"malformed_reports_are_keys", {{"\x1b[0;5R\x1b[12R\x1b[;5R\x1b[1;R\x1b[123456;1R\x1b[?1;2R"}},
                    std::vector<InputEvent>(6, kNoChar), {}, true},
         DecodeCase{"device_attributes", {{"\x1b[?62;22c"}}, {kAttributes}},

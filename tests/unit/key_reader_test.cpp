@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -88,6 +89,30 @@ TEST_F(KeyReaderTest, KeysComeInTheOrderTyped) {
   EXPECT_EQ(shows, 2) << "the echo of the keys is drawn before the next wait";
 }
 
+// The look that never blocks: only a whole key counts, the display is shown
+// when none waits, a lone ESC counts once its wait is over (looked for until
+// it does, within a generous bound), and a terminal gone counts too, since
+// the wait then ends at once.
+TEST_F(KeyReaderTest, AKeyWaitsOnlyOnceItIsWhole) {
+  EXPECT_FALSE(reader.keyWaiting());
+  EXPECT_EQ(shows, 1) << "what the console holds is shown when no key waits";
+  type("a\x1b[1");
+  EXPECT_TRUE(reader.keyWaiting());
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('a')));
+  type(";2A");
+  EXPECT_TRUE(reader.keyWaiting());
+  EXPECT_EQ(reader.waitKey(), pressed(namedKey(KeyKind::UpArrow)));
+  type("\x1b");
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool waits = false;
+  while (!waits && std::chrono::steady_clock::now() < bound) waits = reader.keyWaiting();
+  ASSERT_TRUE(waits) << "a lone ESC never became a key";
+  EXPECT_EQ(reader.waitKey(), pressed(kEscapeKey));
+  hangUp();
+  EXPECT_TRUE(reader.keyWaiting());
+  EXPECT_EQ(reader.waitKey(), kInputEnded);
+}
+
 TEST_F(KeyReaderTest, AnswersToTheStartUpQueryThatComeAfterItsWaitAreNoKeys) {
   // Over a slow link the answers come after the wait is over: the start is
   // taken as column 1 of the last row, and the late answers are still the
@@ -98,7 +123,7 @@ TEST_F(KeyReaderTest, AnswersToTheStartUpQueryThatComeAfterItsWaitAreNoKeys) {
   const CursorQuery::Position start = reader.queryStartPosition(25);
   EXPECT_EQ(start.row, 25);
   EXPECT_EQ(start.column, 1);
-  ASSERT_EQ(reader.waitKey(), pressed(characterKey(0)));
+  ASSERT_EQ(reader.waitKey(), pressed(functionKey(3)));
   EXPECT_EQ(reader.waitKey(), pressed(characterKey('b')));
   // One read holds them with keys between: it is decoded as it came, while
   // a report still counted, so the report repeated after the Enter is the
@@ -109,7 +134,7 @@ TEST_F(KeyReaderTest, AnswersToTheStartUpQueryThatComeAfterItsWaitAreNoKeys) {
   EXPECT_EQ(reader.waitKey(), pressed(kEnterKey));
   // Once both answers are in, the same bytes are a key again (Shift+F3).
   type("\x1b[1;2R");
-  EXPECT_EQ(reader.waitKey(), pressed(characterKey(0)));
+  EXPECT_EQ(reader.waitKey(), pressed(functionKey(3)));
 }
 
 TEST_F(KeyReaderTest, AnOutstandingQueryCrossesAHandOverWithAnAnswerBegun) {
@@ -128,7 +153,7 @@ TEST_F(KeyReaderTest, AnOutstandingQueryCrossesAHandOverWithAnAnswerBegun) {
   type("1R\x1b[?1;2c7");
   EXPECT_EQ(next.waitKey(), pressed(characterKey('7'))) << "the module took the rest of the answers as the query's";
   type("\x1b[1;2R");
-  EXPECT_EQ(next.waitKey(), pressed(characterKey(0))) << "once answered, the query is over in the module too";
+  EXPECT_EQ(next.waitKey(), pressed(functionKey(3))) << "once answered, the query is over in the module too";
   EXPECT_EQ(next.takeKeys().queryAnswersDue, 0);
 }
 

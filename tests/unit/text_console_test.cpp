@@ -504,6 +504,48 @@ INSTANTIATE_TEST_SUITE_P(Table, CharTextTest,
                                            CharTextCase{256, false}, CharTextCase{-1, false},
                                            CharTextCase{-32768, false}, CharTextCase{32767, false}));
 
+// ---------------------------------------------------------------- moveTo
+
+struct PlaceCase {
+  int width;
+  int row;
+  int column;
+  bool onScreen;
+};
+
+class MoveToTest : public ConsoleFixture, public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(MoveToTest, PlacesTheCursorOnTheScreenOrRaisesError5) {
+  const PlaceCase& c = GetParam();
+  console.open(c.width, 24, 1, {});
+  // A scroll owed when the cursor is placed is dropped, not carried out.
+  console.writeText(std::string(static_cast<std::size_t>(c.width), 'x'));
+  ASSERT_TRUE(console.deferredScroll());
+  const ConsoleState before = console.state();
+  try {
+    console.moveTo(c.row, c.column, 4321);
+    ASSERT_TRUE(c.onScreen) << "row " << c.row << " column " << c.column << " is off the screen";
+    EXPECT_EQ(console.row(), c.row);
+    EXPECT_EQ(console.column(), c.column);
+    EXPECT_FALSE(console.deferredScroll());
+    EXPECT_EQ(console.state().cells, before.cells) << "nothing is written";
+    console.writeText("A");
+    EXPECT_EQ(console.cell(c.row, c.column).character, 'A');
+  } catch (const ErrorRaised& e) {
+    EXPECT_FALSE(c.onScreen);
+    EXPECT_EQ(e.error, 5);
+    EXPECT_EQ(e.position, 4321u);
+    EXPECT_EQ(console.state(), before) << "the cursor stays";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MoveToTest,
+                         ::testing::Values(PlaceCase{80, 1, 1, true}, PlaceCase{80, 25, 80, true},
+                                           PlaceCase{80, 12, 40, true}, PlaceCase{40, 25, 40, true},
+                                           PlaceCase{80, 0, 1, false}, PlaceCase{80, 26, 1, false},
+                                           PlaceCase{80, 1, 0, false}, PlaceCase{80, 1, 81, false},
+                                           PlaceCase{40, 1, 41, false}, PlaceCase{80, -1, -1, false}));
+
 // ---------------------------------------------------------- the break check
 
 class BreakTest : public ConsoleFixture, public ::testing::Test {};
