@@ -127,7 +127,10 @@ void Runtime::startUp() {
   if (!inherited) {
     const ScreenGeometry geometry = platform_.openScreen(console_);
     if (geometry.error != 0) failBeforeTheConsole(kNoTerminalLine, geometry.error);
-    console_.open(geometry.width, geometry.row, geometry.column, settings);
+    if (geometry.startPosition != nullptr)
+      console_.openAwaitingPosition(geometry.width, *geometry.startPosition, settings);
+    else
+      console_.open(geometry.width, geometry.row, geometry.column, settings);
     state_.startDisplayMode = static_cast<std::uint8_t>(console_.width());
     return;
   }
