@@ -91,10 +91,10 @@ std::optional<double> herdanHandOver(const FrontEnd& herdan, const std::string& 
   return enterToModule(harness);
 }
 
-std::optional<double> anchorHandOver(const Programs& programs, const PageSignature& page,
+std::optional<double> anchorHandOver(const std::string& anchor, const PageSignature& page,
                                      const std::vector<std::string>& arguments) {
   terminal::PtyHarness harness;
-  harness.start(programs.pageC, arguments);
+  harness.start(anchor, arguments);
   if (!harness.pump([&] { return promptWaits(harness, page); }, kStepBound)) return std::nullopt;
   return enterToModule(harness);
 }
@@ -132,9 +132,13 @@ void measureHandOver(const Programs& programs, ResultTable& table) {
   for (std::size_t s = 0; s < sizes.size(); ++s) {
     const ModuleSize& size = sizes[s];
     std::string folder = programs.runDirectory;
-    std::vector<std::string> anchor = pageArguments(bytes, {"exec", programs.demoModule});
+    // The demo module is given the hand-over state a front-end gives, by
+    // the page program built with the front-ends' runtime.
+    std::string anchorProgram = programs.pageCxx;
+    std::vector<std::string> anchor = pageArguments(bytes, {"state", programs.demoModule});
     if (size.codeBytes > 0) {
       folder = scratch.path().string();
+      anchorProgram = programs.pageC;
       const std::size_t offset = packPadded(programs, scratch.path(), size.codeBytes);
       anchor = pageArguments(bytes, {"copy", (scratch.path() / kModuleName).string(), std::to_string(offset),
                                      std::to_string(size.codeBytes)});
@@ -144,7 +148,7 @@ void measureHandOver(const Programs& programs, ResultTable& table) {
       // the rest after it; the round's floor is their median.
       std::vector<double> floors;
       auto floorOnce = [&] {
-        if (const std::optional<double> a = anchorHandOver(programs, herdan.pages.front(), anchor))
+        if (const std::optional<double> a = anchorHandOver(anchorProgram, herdan.pages.front(), anchor))
           floors.push_back(*a);
       };
       floorOnce();
@@ -161,10 +165,11 @@ void measureHandOver(const Programs& programs, ResultTable& table) {
   table.section("Hand-over: Enter at herdan's last prompt until the module's first line shows");
   for (std::size_t s = 0; s < sizes.size(); ++s) {
     const bool demo = sizes[s].codeBytes == 0;
-    table.add({sizes[s].name, demo ? "Enter, then execv of the module" : "Enter, sendfile to memfd, fexecve",
+    table.add({sizes[s].name, demo ? "Enter, execv with the state" : "Enter, sendfile to memfd, fexecve",
                Unit::Milliseconds, results[s].time, Goal{demo ? 1.25 : 1.15},
-               demo ? "floor: the C page program, which on Enter execs the demo module's executable; a round's "
-                      "floor: the median of " + std::to_string(sizes[s].floorsPerRound) + " around herdan's hand-over" :
+               demo ? "floor: the C++ page program, which on Enter execs the demo module's executable with a "
+                      "hand-over state (sealed memfd) as a front-end's; a round's floor: the median of " +
+                          std::to_string(sizes[s].floorsPerRound) + " around herdan's hand-over" :
                       "floor: the C page program, which on Enter has the kernel copy the code part into a memfd"});
   }
   table.section("Front-end memory during a hand-over: herdan's peak (VmHWM) as it enters execve, by ptrace");
