@@ -46,6 +46,13 @@ KeyWait KeyReader::waitKey() {
 }
 
 void KeyReader::discardTypeAhead() {
+  // Answers to the start-up query that stand in the terminal's queue are
+  // read first, so the flush throws away keys only: the modes they report
+  // are still given back at the end.
+  if (query_ && !query_->finished()) {
+    pollfd fd{terminal_.inputFd(), POLLIN, 0};
+    if (::poll(&fd, 1, 0) > 0) readInput();
+  }
   if (terminal_.isTerminal()) ::tcflush(terminal_.inputFd(), TCIFLUSH);
   // Answers to the query already decoded are the query's, not type-ahead.
   queueDecodedKeys();

@@ -70,6 +70,9 @@ struct PageOneCase {
   friend void PrintTo(const PageOneCase& c, std::ostream* out) { *out << c.name; }
   bool overTheLink;
   QueryAnswers answers;
+  // Typed once page 1 is shown: through the pages into the demo module and
+  // its end, or the break key.
+  const char* keys;
   // The cursor was hidden at launch: a terminal that answers says so, and
   // the end keeps it hidden; without an answer the end shows it.
   bool cursorShownAtTheEnd;
@@ -78,8 +81,9 @@ struct PageOneCase {
 class PageOneWithoutTheAnswers : public TerminalTest, public ::testing::WithParamInterface<PageOneCase> {};
 
 // The first page is drawn while the answers are still on their way, or
-// never come; the replies typed then lead through the pages into the demo
-// module, whose end gives back what the terminal answered.
+// never come; the keys typed then (replies into the demo module, or the
+// break key, which meets the answers in the terminal's queue) lead to an
+// end that gives back what the terminal answered.
 TEST_P(PageOneWithoutTheAnswers, StandsAsItsTableGivesItAndTheEndGivesBackWhatWasAnswered) {
   const PageOneCase& c = GetParam();
   ScratchDirectory scratch;
@@ -94,7 +98,7 @@ TEST_P(PageOneWithoutTheAnswers, StandsAsItsTableGivesItAndTheEndGivesBackWhatWa
     launch(kHerdan, {}, options);
   const expected::PageTable first = expected::herdanPages().front();
   ASSERT_TRUE(awaitScreen(shownOnTerminal(first), {first.cursorRow, first.cursorColumn}));
-  term().writeKeys("\r\r\r\r");
+  term().writeKeys(c.keys);
   const auto status = term().waitExit();
   ASSERT_TRUE(status.has_value()) << "the run never ended\n" << term().screenDump();
   ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
@@ -107,8 +111,9 @@ TEST_P(PageOneWithoutTheAnswers, StandsAsItsTableGivesItAndTheEndGivesBackWhatWa
 // The relay waits for the answer to every query it passed, so the terminal
 // that answers nothing is met without it.
 INSTANTIATE_TEST_SUITE_P(Terminals, PageOneWithoutTheAnswers,
-                         ::testing::Values(PageOneCase{"AnsweringOverTheLink", true, QueryAnswers::All, false},
-                                           PageOneCase{"AnsweringNothing", false, QueryAnswers::None, true}),
+                         ::testing::Values(PageOneCase{"AnsweringOverTheLink", true, QueryAnswers::All, "\r\r\r\r", false},
+                                           PageOneCase{"BreakKeyOverTheLink", true, QueryAnswers::All, "\x1c", false},
+                                           PageOneCase{"AnsweringNothing", false, QueryAnswers::None, "\r\r\r\r", true}),
                          CaseName());
 
 }  // namespace

@@ -130,6 +130,18 @@ TEST_F(KeyReaderTest, AnswersThatComeWithTheFirstKeysGiveTheStartPositionAndTheM
   EXPECT_EQ(reader.takeKeys().queryAnswersDue, 0);
 }
 
+TEST_F(KeyReaderTest, DiscardedTypeAheadKeepsTheAnswersThatCameWithIt) {
+  // The break key with the answers still unread behind the keys: the keys
+  // go, the modes the answers report stay.
+  reader.sendStartUpQuery(25);
+  type("abc\x1b[?25;2$y\x1b[?7;2$y");
+  reader.discardTypeAhead();
+  EXPECT_EQ(reader.foundModes().cursorVisible, std::optional<bool>(false));
+  EXPECT_EQ(reader.foundModes().autoWrap, std::optional<bool>(false));
+  type("d");
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('d')));
+}
+
 TEST_F(KeyReaderTest, AnOutstandingQueryCrossesAHandOverWithAnAnswerBegun) {
   reader.sendStartUpQuery(25);
   // The last reply's Enter and the first bytes of the late report come in
