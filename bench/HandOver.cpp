@@ -98,10 +98,10 @@ std::optional<double> herdanHandOver(const FrontEnd& herdan, const std::string& 
   return enterToModule(harness);
 }
 
-std::optional<double> anchorHandOver(const Programs& programs, const PageSignature& page,
+std::optional<double> anchorHandOver(const std::string& anchor, const PageSignature& page,
                                      const std::vector<std::string>& arguments) {
   terminal::PtyHarness harness;
-  harness.start(programs.pageC, arguments);
+  harness.start(anchor, arguments);
   if (!harness.pump([&] { return promptWaits(harness, page); }, kStepBound)) return std::nullopt;
   return enterToModule(harness);
 }
@@ -148,13 +148,15 @@ void measureHandOver(const Programs& programs, ResultTable& table) {
       folder = scratch.path().string();
       executable = packPadded(programs, scratch.path(), size.codeBytes);
     }
-    const std::vector<std::string> anchor = pageArguments(bytes, {"exec", executable.string()});
+    // The module is given the hand-over state a front-end gives, by the
+    // page program built with the front-ends' runtime.
+    const std::vector<std::string> anchor = pageArguments(bytes, {"state", executable.string()});
     for (int round = 0; round < size.rounds; ++round) {
       // The floors of a round: the first before the program's hand-over,
       // the rest after it; the round's floor is their median.
       std::vector<double> floors;
       auto floorOnce = [&] {
-        if (const std::optional<double> a = anchorHandOver(programs, herdan.pages.front(), anchor))
+        if (const std::optional<double> a = anchorHandOver(programs.pageCxx, herdan.pages.front(), anchor))
           floors.push_back(*a);
       };
       floorOnce();
@@ -174,10 +176,11 @@ void measureHandOver(const Programs& programs, ResultTable& table) {
   table.section("Hand-over: Enter at herdan's last prompt until the module's first line shows");
   for (std::size_t s = 0; s < sizes.size(); ++s) {
     const bool demo = sizes[s].codeBytes == 0;
-    table.add({sizes[s].name, "Enter, then execv of the module", Unit::Milliseconds, results[s].time,
-               Goal{demo ? 1.25 : 1.15},
-               demo ? "floor: the C page program, which on Enter execs the module's executable by its path; a "
-                      "round's floor: the median of " + std::to_string(kFloorsPerRound) + " around herdan's hand-over" :
+    table.add({sizes[s].name, "Enter, then execv of the module with the state", Unit::Milliseconds,
+               results[s].time, Goal{1.15},
+               demo ? "floor: the C++ page program, which on Enter execs the module's executable with a hand-over "
+                      "state (sealed memfd) as a front-end's; a round's floor: the median of " +
+                          std::to_string(kFloorsPerRound) + " around herdan's hand-over" :
                       ""});
   }
   table.section("Front-end memory during a hand-over: herdan's peak (VmHWM) as it enters execve, by ptrace");

@@ -47,7 +47,7 @@ void repaint(const FrontEnd& frontEnd, Paired& bytes) {
   const std::vector<std::string> screen = harness.screen();
   harness.writeKeys(kBreakKey);
   harness.waitExit(kStepBound);
-  if (waits) bytes.add(static_cast<double>(written), static_cast<double>(minimumScreenBytes(screen)));
+  if (waits) bytes.add(static_cast<double>(written), static_cast<double>(minimumScreenBytes(screen, Moves::Relative)));
 }
 
 }  // namespace
@@ -62,9 +62,11 @@ void measureOutputBytes(const Programs& programs, ResultTable& table) {
     wholeRun(herdnote, herdnoteRun);
   }
   table.section("Bytes written to the terminal (read on the pty master)");
-  table.add({"herdan page 1, repaint after a resize", "the page's minimum", Unit::Bytes, herdanRepaint, Goal{1.1},
+  table.add({"herdan page 1, repaint after a resize", "the page's tight minimum", Unit::Bytes, herdanRepaint,
+             Goal{1.1},
              "SIGWINCH (25x80 to " + std::to_string(kResizedRows) + "x" + std::to_string(kResizedColumns) +
-                 ") at the waiting prompt; minimum: cell bytes, CUP or blanks to each stretch of text"});
+                 ") at the waiting prompt; minimum: cell bytes, and the cheapest of CUP, CR LF, blanks, CUF and "
+                 "CHA to each stretch of text"});
   const std::string runFloor = "sum of the screens' tight minima";
   table.add({"herdan, launch to the last prompt", runFloor, Unit::Bytes, herdanRun, Goal{1.05},
              "queries and every page; the tight minimum may also use CR LF, CUF and CHA"});

@@ -15,11 +15,15 @@ struct Programs {
   // Where the front-ends find their module files.
   std::string runDirectory = HERD_BENCH_RUN_DIRECTORY;
   // The anchors (anchors/) and the system-call watch (trace.c).
+  // The page program linked as the front-ends are, and linked dynamically.
   std::string pageC = HERD_BENCH_PAGE_C;
+  std::string pageCDynamic = HERD_BENCH_PAGE_C_DYNAMIC;
   std::string pageCxx = HERD_BENCH_PAGE_CXX;
   std::string drain = HERD_BENCH_DRAIN;
   std::string rawEcho = HERD_BENCH_RAW_ECHO;
   std::string tracer = HERD_BENCH_TRACE;
+  // The terminal tests' slow link: every byte held a fixed time each way.
+  std::string delayRelay = HERD_BENCH_DELAY_RELAY;
 };
 
 }  // namespace herd::bench

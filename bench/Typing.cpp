@@ -23,14 +23,15 @@ constexpr int kKeysCounted = 100;
 // The paste: this many bytes of text, then the break key.
 constexpr std::size_t kPasteBytes = 1u << 20;
 constexpr int kPasteRounds = 150;
-// The drain loop takes a paste in a few milliseconds, in a time the wake-ups
-// between the terminal's two sides make vary by a factor of five; a round's
-// floor is the median of several drains, some before the program's paste,
-// the rest after it.
+// The raw drain loop takes a paste in a few milliseconds, in a time the
+// wake-ups between the terminal's two sides make vary by a factor of five; a
+// round's figure is the median of several drains, some before the program's
+// paste, the rest after it.
 constexpr std::size_t kDrainsPerRound = 5;
 constexpr std::size_t kDrainsBefore = 2;
-// The same drain in the front-ends' own modes, once before and once after
-// the program's paste: where the kernel's own work on the input goes.
+// The floor: a drain in the front-ends' own modes that reads as they do,
+// so that input batches alike, once before and once after the program's
+// paste.
 constexpr std::size_t kOwnModeDrainsPerRound = 2;
 // The loops write this byte once their terminal is in raw mode.
 constexpr char kLoopReady = '>';
@@ -157,7 +158,7 @@ void measureTyping(const Programs& programs, ResultTable& table) {
     return typist.ready() ? typist.paste(text) : std::nullopt;
   };
   const std::vector<std::string> rawModes;
-  const std::vector<std::string> ownModes{"own-modes"};
+  const std::vector<std::string> ownModes{"own-modes", "batch"};
   for (int round = 0; round < kPasteRounds; ++round) {
     std::vector<double> drains;
     std::vector<double> ownModeDrains;
@@ -197,15 +198,15 @@ void measureTyping(const Programs& programs, ResultTable& table) {
   }
 
   table.section("Typing at page 1's prompt");
-  table.add({"a 1 MiB paste, then the break key", "drain loop (raw mode, read, drop)", Unit::Milliseconds, paste,
-             Goal{2.0},
-             "from the first byte written until the program has ended; a round's floor: the median of " +
-                 std::to_string(kDrainsPerRound) + " drains around the program's paste"});
-  table.add({"the same paste, in the program's modes", "drain loop in the program's modes", Unit::Milliseconds,
-             pasteOwnModes, std::nullopt,
-             "raw but for ISIG (Ctrl+\\ only) and NOFLSH: the kernel looks at every input byte for the quit "
-             "character; a round's floor: the median of " +
-                 std::to_string(kOwnModeDrainsPerRound) + " drains, one before and one after the program's paste"});
+  table.add({"a 1 MiB paste, then the break key", "batching drain in the program's modes", Unit::Milliseconds,
+             pasteOwnModes, Goal{1.05},
+             "from the first byte written until the program has ended; floor: raw but for ISIG (Ctrl+\\ only, "
+             "a signal) and NOFLSH, a poll and a read of 4096 bytes at most, a running sum over every byte; a "
+             "round's floor: the median of " + std::to_string(kOwnModeDrainsPerRound) +
+                 " drains, one before and one after the program's paste"});
+  table.add({"the same paste", "drain loop (raw mode, read, drop)", Unit::Milliseconds, paste, std::nullopt,
+             "fully raw, so the kernel looks at no byte; a round: the median of " + std::to_string(kDrainsPerRound) +
+                 " drains around the program's paste"});
   table.add({"key echo, a key until its echo is seen", "echo loop (raw mode, read, write)", Unit::Microseconds,
              echo, Goal{1.05},
              "keys alternate 'x' and Backspace; a round: " + std::to_string(kKeysPerRound) +

@@ -4,6 +4,7 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace herd {
 using namespace control;
@@ -23,6 +24,11 @@ constexpr std::array<char, 256> makeOneByteTexts() {
 }
 constexpr std::array<char, 256> kOneByteTexts = makeOneByteTexts();
 
+// The bytes of text kept for the start position at most; past them the
+// position is waited for at once, so nothing a program writes before its
+// first clear is held in memory twice beyond this.
+constexpr std::size_t kMostKeptBytes = 4096;
+
 // The console works on 40 or 80 columns; anything but 40 counts as 80.
 int supportedWidth(int width) { return width == kNarrowColumns ? kNarrowColumns : kMaxColumns; }
 
@@ -37,6 +43,60 @@ void TextConsole::open(int width, int cursorRow, int cursorColumn, const Adapter
   state_.cursorShown = false;
   state_.deferredScroll = false;
   open_ = true;
+}
+
+void TextConsole::openAwaitingPosition(int width, StartPositionSource& source, const AdapterSettings& settings) {
+  open(width, 1, 1, settings);
+  startSource_ = &source;
+  kept_.clear();
+  keptBytes_ = 0;
+}
+
+void TextConsole::settleStartPosition() {
+  if (startSource_ == nullptr) return;
+  const CursorPosition at = std::exchange(startSource_, nullptr)->startPosition();
+  state_.row = std::clamp(at.row, 1, kRows);
+  state_.column = std::clamp(at.column, 1, state_.width);
+  const std::vector<KeptStep> steps = std::move(kept_);
+  kept_.clear();
+  keptBytes_ = 0;
+  // The attribute and the cursor display never depended on the position:
+  // they are as the program last set them, and each step is carried out in
+  // the attribute it was made in.
+  const std::uint8_t attribute = state_.attribute;
+  for (const KeptStep& step : steps) {
+    state_.attribute = step.attribute;
+    switch (step.kind) {
+      case KeptStep::Kind::Put:
+        putText(step.text);
+        break;
+      case KeptStep::Kind::Write:
+        writeFitted(step.text);
+        break;
+      case KeptStep::Kind::EndLine:
+        endLine();
+        break;
+      case KeptStep::Kind::MoveToColumn:
+        moveToColumnNow(step.column);
+        break;
+    }
+  }
+  state_.attribute = attribute;
+}
+
+bool TextConsole::keepForStartPosition(KeptStep::Kind kind, Text text, std::int16_t column) {
+  if (startSource_ == nullptr) return false;
+  // A tone and a clear inside a text are sent to the terminal as they come,
+  // so they are not left to a later clear to drop.
+  const bool sendsNow = text.find(static_cast<char>(kTone)) != Text::npos ||
+                        text.find(static_cast<char>(kClear)) != Text::npos;
+  if (sendsNow || keptBytes_ + text.size() > kMostKeptBytes) {
+    settleStartPosition();
+    return false;
+  }
+  kept_.push_back(KeptStep{kind, state_.attribute, column, std::string(text)});
+  keptBytes_ += text.size();
+  return true;
 }
 
 void TextConsole::adopt(const ConsoleState& state, const AdapterSettings& settings) {
@@ -68,6 +128,11 @@ void TextConsole::blankRow(int row) {
 }
 
 void TextConsole::clearScreen() {
+  // After a clear the start position no longer matters: the steps kept for
+  // it are wiped before they were ever shown.
+  startSource_ = nullptr;
+  kept_.clear();
+  keptBytes_ = 0;
   // An owed scroll is dropped: nothing scrolls during a clear.
   state_.deferredScroll = false;
   for (int row = 1; row <= kRows; ++row) blankRow(row);
@@ -190,11 +255,17 @@ void TextConsole::putByte(std::uint8_t b, bool lastOfText) {
 }
 
 void TextConsole::putText(Text text) {
+  if (keepForStartPosition(KeptStep::Kind::Put, text)) return;
   for (std::size_t i = 0; i < text.size(); ++i) putByte(byteAt(text, i), i + 1 == text.size());
 }
 
 void TextConsole::writeText(Text text) {
   hooks_.honourBreak();
+  if (keepForStartPosition(KeptStep::Kind::Write, text)) return;
+  writeFitted(text);
+}
+
+void TextConsole::writeFitted(Text text) {
   // Fit rule: a text that fits on a row but not in what is left of this one
   // starts on a new row; a longer text simply wraps.
   const auto length = static_cast<long>(text.size());
@@ -202,9 +273,17 @@ void TextConsole::writeText(Text text) {
   putText(text);
 }
 
-void TextConsole::endLine() { putByte(kCarriageReturn, true); }
+void TextConsole::endLine() {
+  if (keepForStartPosition(KeptStep::Kind::EndLine)) return;
+  putByte(kCarriageReturn, true);
+}
 
 void TextConsole::moveToColumn(std::int16_t n) {
+  if (keepForStartPosition(KeptStep::Kind::MoveToColumn, {}, n)) return;
+  moveToColumnNow(n);
+}
+
+void TextConsole::moveToColumnNow(std::int16_t n) {
   const int target = (n >= 1 && n <= 256) ? (n - 1) % state_.width + 1 : 1;
   if (state_.deferredScroll) {
     carryOutOwedScroll();
@@ -223,6 +302,10 @@ void TextConsole::setCursorShown(bool shown) { state_.cursorShown = shown; }
 
 void TextConsole::setAttribute(std::uint8_t attribute) { state_.attribute = attribute; }
 
-void TextConsole::close() { open_ = false; }
+void TextConsole::close() {
+  // The end places the terminal's cursor at the console's.
+  settleStartPosition();
+  open_ = false;
+}
 
 }  // namespace herd

@@ -4,11 +4,14 @@
 // it tells a Display about scrolls, clears and tones, and the display reads
 // the cells when it flushes.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "console/Cell.hpp"
 #include "console/ConsoleHooks.hpp"
 #include "console/Display.hpp"
 #include "console/EnvironmentSwitch.hpp"
+#include "console/StartPosition.hpp"
 #include "console/Text.hpp"
 
 namespace herd {
@@ -38,6 +41,16 @@ class TextConsole {
   // terminal, attribute 7, cursor hidden, no scroll owed. `width` is 40 or
   // 80; row and column are clamped into the grid.
   void open(int width, int cursorRow, int cursorColumn, const AdapterSettings& settings);
+  // The same, with the cursor still to be learnt from `source`. Until then
+  // the steps that depend on it are kept, not carried out: the first clear
+  // drops them (what it wipes never reaches the terminal, so it needs no
+  // position), and settleStartPosition carries them out at the position.
+  void openAwaitingPosition(int width, StartPositionSource& source, const AdapterSettings& settings);
+  // Learns the start position, if it is still to come, and carries out the
+  // steps kept for it. Called before anything reads the console: a flush,
+  // the end, a hand-over.
+  void settleStartPosition();
+  bool awaitingStartPosition() const { return startSource_ != nullptr; }
   // Continues a console handed over by a front-end: every field as it was.
   void adopt(const ConsoleState& state, const AdapterSettings& settings);
 
@@ -60,6 +73,8 @@ class TextConsole {
   // The end of the run: the display gives the cursor back as it was found.
   void close();
 
+  // The state, cells and cursor below count once no start position is
+  // awaited.
   const ConsoleState& state() const { return state_; }
   // Row and column from 1; outside the grid this throws std::out_of_range.
   const Cell& cell(int row, int column) const;
@@ -82,11 +97,29 @@ class TextConsole {
   void moveOnFromPastLastColumn(bool lastOfText);
   void blankRow(int row);
 
+  // A step kept while the start position is awaited, with the attribute it
+  // was made in.
+  struct KeptStep {
+    enum class Kind : std::uint8_t { Put, Write, EndLine, MoveToColumn } kind;
+    std::uint8_t attribute;
+    std::int16_t column;
+    std::string text;
+  };
+  // Keeps the step for the start position; false when it is to be carried
+  // out now (the position is known, or has just been settled because the
+  // step makes a sound or clears, which the terminal must get in order).
+  bool keepForStartPosition(KeptStep::Kind kind, Text text = {}, std::int16_t column = 0);
+  void writeFitted(Text text);
+  void moveToColumnNow(std::int16_t n);
+
   Display& display_;
   ConsoleHooks& hooks_;
   ConsoleState state_{};
   AdapterSettings settings_{};
   bool open_ = false;
+  StartPositionSource* startSource_ = nullptr;
+  std::vector<KeptStep> kept_;
+  std::size_t keptBytes_ = 0;
 };
 
 }  // namespace herd

@@ -26,6 +26,7 @@
 #include "console/Display.hpp"
 #include "console/Key.hpp"
 #include "console/Keyboard.hpp"
+#include "console/StartPosition.hpp"
 #include "console/Text.hpp"
 #include "console/TextConsole.hpp"
 #include "run/ModuleHandOver.hpp"
@@ -40,6 +41,9 @@ struct ScreenGeometry {
   // An errno value when the screen cannot be opened although a terminal may
   // be there (no descriptor or memory left); the terminal is untouched then.
   int error = 0;
+  // Where the cursor is still to be learnt from the terminal, instead of
+  // row and column: the console asks it once the position matters.
+  StartPositionSource* startPosition = nullptr;
 };
 
 // What a program started by a hand-over finds named as its state.
@@ -79,10 +83,11 @@ class Platform {
   [[noreturn]] virtual void exitProcess(int code) = 0;
 
   // --- screen and keyboard
-  // Takes over the terminal (raw mode; the cursor position learnt; bytes
+  // Takes over the terminal (raw mode; the cursor position asked for; bytes
   // typed meanwhile kept as type-ahead) and says where the console opens.
-  // `console` is what the display shows from then on.
-  virtual ScreenGeometry openScreen(const TextConsole& console) = 0;
+  // `console` is what the display shows from then on; each flush settles
+  // its start position first.
+  virtual ScreenGeometry openScreen(TextConsole& console) = 0;
   // Takes over a terminal that a front-end left in its modes, with the
   // launch state it found and the keys it had read. Returns 0 or an errno
   // value, as openScreen's error.

@@ -124,7 +124,10 @@ void Runtime::startUp() {
   if (!inherited) {
     const ScreenGeometry geometry = platform_.openScreen(console_);
     if (geometry.error != 0) failBeforeTheConsole(kNoTerminalLine, geometry.error);
-    console_.open(geometry.width, geometry.row, geometry.column, settings);
+    if (geometry.startPosition != nullptr)
+      console_.openAwaitingPosition(geometry.width, *geometry.startPosition, settings);
+    else
+      console_.open(geometry.width, geometry.row, geometry.column, settings);
     state_.startDisplayMode = static_cast<std::uint8_t>(console_.width());
     return;
   }
@@ -193,9 +196,10 @@ void Runtime::programStart() {
   state_.handOverStart = false;
   state_.errorNumber = 0;
   state_.pendingNumericError = 0;
-  // Only a request that arrives from here on counts; one pending at entry was
-  // honoured above.
-  state_.breakRequest.store(false);
+  // The break request was cleared above as it was honoured (or dropped,
+  // where the flags do not honour it); one that arrives from there on
+  // counts, also one that comes while this step runs, so no request is
+  // cleared here without being looked at.
   setArithmeticMode();
 }
 

@@ -97,6 +97,8 @@ void Runtime::handOver(Text moduleName, std::uint32_t position) {
   handed.moduleFlags = load.header->flags;
   handed.memoryHeld = memoryHeld_;
   handed.coprocessorInUse = coprocessorInUse_;
+  // The module goes on at the console's cursor: it must be known.
+  console_.settleStartPosition();
   handed.console = console_.state();
   handed.launchTerminalState = platform_.launchState();
   handed.keys = platform_.takeKeyboardState();

@@ -11,6 +11,9 @@
  *   page QUERY PAGE copy FILE OFFSET SIZE Enter: the kernel copies SIZE bytes
  *                                         of FILE from OFFSET into a memfd
  *                                         (sendfile), which is fexecve'd
+ *   page QUERY PAGE state PROGRAM         Enter: execv(PROGRAM) with the
+ *                                         hand-over state that
+ *                                         handOverState makes (C++ only)
  *
  * Valid C and C++, so that the C++ anchor is the same program built with the
  * front-ends' linkage. */
@@ -30,6 +33,10 @@
 enum { kBreakByte = 28, kEnterByte = '\r', kAttributesEnd = 'c' };
 
 extern char** environ;
+
+/* Makes the hand-over state for a module, from the modes found at launch,
+ * and names it in the environment; 0 on success. Set by the C++ program. */
+static int (*handOverState)(const struct termios* found) = 0;
 
 static int writeAll(const char* bytes, size_t size) {
   while (size > 0) {
@@ -79,7 +86,10 @@ static int runPage(int argc, char** argv) {
     ssize_t n = read(STDIN_FILENO, buffer, 1);
     if (n <= 0 || buffer[0] == kBreakByte) break;
     if (buffer[0] != kEnterByte) continue;
-    if (argc >= 5 && strcmp(argv[3], "exec") == 0) {
+    const int withState = argc >= 5 && strcmp(argv[3], "state") == 0;
+    if (withState && (handOverState == 0 || handOverState(&found) != 0)) {
+      status = 1;
+    } else if (withState || (argc >= 5 && strcmp(argv[3], "exec") == 0)) {
       char* moduleArgv[] = {argv[4], NULL};
       execv(argv[4], moduleArgv);
       status = 1;

@@ -18,6 +18,9 @@ KeyWait KeyReader::waitKey() {
     // The wait may block from here: the screen is brought up to date now,
     // once for all the keys read together, not once per key.
     showDisplay_();
+    // Showing the display may have waited for the start position, reading
+    // keys meanwhile: they are taken before any wait.
+    if (!queued_.empty()) continue;
     // A wake that came before this wait, or while the screen was written.
     if (signals_.takeWakes()) return kWoken;
     std::array<pollfd, 2> fds{{{terminal_.inputFd(), POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}}};
@@ -67,6 +70,13 @@ bool KeyReader::keyWaiting() {
 }
 
 void KeyReader::discardTypeAhead() {
+  // Answers to the start-up query that stand in the terminal's queue are
+  // read first, so the flush throws away keys only: the modes they report
+  // are still given back at the end.
+  if (query_ && !query_->finished()) {
+    pollfd fd{terminal_.inputFd(), POLLIN, 0};
+    if (::poll(&fd, 1, 0) > 0) readInput();
+  }
   if (terminal_.isTerminal()) ::tcflush(terminal_.inputFd(), TCIFLUSH);
   // Answers to the query already decoded are the query's, not type-ahead.
   queueDecodedKeys();
@@ -118,10 +128,10 @@ void KeyReader::queueDecodedKeys() {
   decoder_.setCursorReportExpected(query_ && query_->reportExpected());
 }
 
-void KeyReader::awaitQueryAnswers(Clock::time_point deadline) {
+void KeyReader::awaitQueryAnswers(Clock::time_point deadline, bool untilPosition) {
   while (!terminal_.gone()) {
     queueDecodedKeys();
-    if (query_->finished()) break;
+    if (untilPosition ? query_->positionKnown() : query_->finished()) break;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     // A lone Esc typed meanwhile still becomes the Esc key after its own
@@ -140,15 +150,23 @@ void KeyReader::awaitQueryAnswers(Clock::time_point deadline) {
   }
 }
 
-CursorQuery::Position KeyReader::queryStartPosition(int terminalRows, bool sent) {
+void KeyReader::sendStartUpQuery(int terminalRows, bool sent) {
   query_.emplace();
   querySentAt_ = Clock::now();
+  terminalRows_ = terminalRows;
   if (!sent) terminal_.write(CursorQuery::kQueries);
   decoder_.setCursorReportExpected(true);
-  awaitQueryAnswers(querySentAt_ + std::chrono::milliseconds(CursorQuery::kAnswerTimeoutMs));
+}
+
+CursorPosition KeyReader::startPosition() {
+  if (!query_) return {};
+  // The position is known once the report is in (or the attributes answer
+  // came without one); the modes' answers may still be on their way.
+  awaitQueryAnswers(querySentAt_ + std::chrono::milliseconds(CursorQuery::kAnswerTimeoutMs), true);
   // A query whose wait is over stays outstanding: its late answers are
   // still taken, never delivered as keys.
-  return query_->position(terminalRows);
+  const CursorQuery::Position at = query_->position(terminalRows_);
+  return {at.row, at.column};
 }
 
 void KeyReader::takeLateQueryAnswers() {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "console/Keyboard.hpp"
+#include "console/StartPosition.hpp"
 #include "platform/protocol/CursorQuery.hpp"
 #include "platform/protocol/KeyDecoder.hpp"
 #include "platform/linux/Signals.hpp"
@@ -16,7 +17,7 @@
 
 namespace herd {
 
-class KeyReader final : public Keyboard {
+class KeyReader final : public Keyboard, public StartPositionSource {
  public:
   // How long after the start-up queries were sent an end still waits for
   // their answers, so that none is left for the shell. A link slow enough to
@@ -41,9 +42,14 @@ class KeyReader final : public Keyboard {
   void discardTypeAhead() override;
 
   // Sends the cursor queries (unless `sent`: written already, ahead of the
-  // display's first modes) and waits a bounded time for the answers; the
-  // keys that arrive meanwhile stay queued for the prompt.
-  CursorQuery::Position queryStartPosition(int terminalRows, bool sent = false);
+  // display's first modes) to a terminal of `terminalRows` rows, and goes
+  // on at once: their answers are taken whenever they come, never as keys.
+  void sendStartUpQuery(int terminalRows, bool sent = false);
+  // StartPositionSource: the position the terminal reported, waited for
+  // until kAnswerTimeoutMs after the query was sent; the keys that arrive
+  // meanwhile stay queued for the prompt. Without an answer in that time,
+  // column 1 of the last row.
+  CursorPosition startPosition() override;
   // The modes the start-up query found so far (answers may come late).
   FoundModes foundModes() const { return query_ ? query_->foundModes() : FoundModes{}; }
   // At the end of a run: shows the display, then reads and drops what the
@@ -75,8 +81,9 @@ class KeyReader final : public Keyboard {
   // over (a terminal over a slow link answers late); other answers are
   // dropped.
   void queueDecodedKeys();
-  // Reads until the query is finished or `deadline` has come.
-  void awaitQueryAnswers(Clock::time_point deadline);
+  // Reads until the query is finished (with `untilPosition`, until the
+  // position is known) or `deadline` has come.
+  void awaitQueryAnswers(Clock::time_point deadline, bool untilPosition = false);
 
   Terminal& terminal_;
   Signals& signals_;
@@ -89,6 +96,7 @@ class KeyReader final : public Keyboard {
   // When the last bytes were read: an unfinished sequence older than the
   // Esc timeout is finished by keyWaiting as a wait would finish it.
   Clock::time_point lastReadAt_{};
+  int terminalRows_ = 0;
 };
 
 }  // namespace herd

@@ -93,6 +93,9 @@ struct LinuxPlatform::Impl {
   int earlyFd = -1;
   // The start-up query was sent: its mode answers may still come in late.
   bool queried = false;
+  // The console opened on the terminal, whose start position each flush
+  // settles first.
+  TextConsole* console = nullptr;
 
   // A module takes over a terminal in the front-end's modes: from its first
   // step, before the memory reservation and the state read, a fatal signal
@@ -143,6 +146,8 @@ struct LinuxPlatform::Impl {
   }
   // What a flush sends is composed first and its undo armed, then sent.
   void flush() {
+    if (console != nullptr) console->settleStartPosition();
+    takeFoundModes();
     applyResize();
     if (plain)
       plainWriter.compose();
@@ -262,7 +267,7 @@ void LinuxPlatform::releaseBreakSignals() { impl_->signals.release(); }
 
 void LinuxPlatform::exitProcess(int code) { impl_->process.exitProcess(code); }
 
-ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
+ScreenGeometry LinuxPlatform::openScreen(TextConsole& console) {
   Impl& p = *impl_;
   ScreenGeometry geometry;
   if ((geometry.error = p.openTerminal(true)) != 0) return geometry;
@@ -302,12 +307,13 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   p.takeLocale();
 
   geometry.width = consoleWidthFor(size.columns);
+  // The answers are taken whenever they come: the first page clears the
+  // screen before it shows anything, so only output before a clear waits.
   if (query) {
-    const CursorQuery::Position at = p.keys.queryStartPosition(size.rows, true);
-    geometry.row = at.row;
-    geometry.column = at.column;
+    p.keys.sendStartUpQuery(size.rows, true);
     p.queried = true;
-    p.takeFoundModes();
+    p.console = &console;
+    geometry.startPosition = &p.keys;
   }
   p.updateEmergencyUndo();
   return geometry;
@@ -371,6 +377,8 @@ void LinuxPlatform::closeScreen() {
   p.moduleFileAhead.close();
   p.preparedExecutable.close();
   if (!p.screenOpen) return;
+  // The end places the cursor where the console says: it must be known.
+  if (p.console != nullptr) p.console->settleStartPosition();
   p.applyResize();
   // Still in raw mode, so an answer that comes meanwhile is not echoed; the
   // modes it reports are given back like those that came in time.

@@ -26,7 +26,7 @@ class LinuxPlatform final : public Platform {
   void releaseBreakSignals() override;
   [[noreturn]] void exitProcess(int code) override;
 
-  ScreenGeometry openScreen(const TextConsole& console) override;
+  ScreenGeometry openScreen(TextConsole& console) override;
   int adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
                   const KeyboardState& keys) override;
   Display& display() override;

@@ -11,8 +11,9 @@ struct LocaleCharset {
   InputCharset input;
 };
 
-// Takes the user's locale for LC_CTYPE (setlocale(LC_CTYPE, "")), once, and
-// reads its character set.
+// The character set of the user's locale for LC_CTYPE: UTF-8 for a name
+// that says so; otherwise the locale is taken (setlocale(LC_CTYPE, "")),
+// once, and its character set read.
 LocaleCharset charsetForLocale();
 
 }  // namespace herd

@@ -28,6 +28,8 @@ class CursorQuery {
   bool take(const InputEvent& event);
   // Both answers are in, or the attributes answer came without a report.
   bool finished() const { return attributesSeen_; }
+  // The position is known: reported, or never to be.
+  bool positionKnown() const { return reported_ || attributesSeen_; }
   // A position report still counts: only while the query is outstanding
   // (Shift+F3 sends the same bytes).
   bool reportExpected() const { return !reported_ && !attributesSeen_; }

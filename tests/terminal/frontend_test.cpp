@@ -15,6 +15,7 @@
 #include "terminal/DemoScreens.hpp"
 #include "platform/protocol/Glyphs.hpp"
 #include "terminal/ScratchDirectory.hpp"
+#include "terminal/ShownPages.hpp"
 #include "terminal/TerminalTest.hpp"
 
 namespace herd::terminal {
@@ -31,20 +32,6 @@ std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 const std::string kContinue54 = blanks(54) + "Key ENTER to continue";
 const std::string kContinue53 = blanks(53) + "Key ENTER to continue";
 const std::string kMainMenu = blanks(50) + "Key ENTER to go to Main Menu";
-
-// A row of code-page-437 bytes as the terminal shows it on a UTF-8 locale.
-std::string shownOnTerminal(std::string_view row) {
-  std::string shown;
-  for (const char byte : row) shown += glyphBytes(GlyphSet::Utf8, static_cast<std::uint8_t>(byte));
-  return shown;
-}
-
-// Every row of a page (row 25 included) as the terminal shows it.
-std::vector<std::string> shownOnTerminal(const PageTable& page) {
-  std::vector<std::string> rows;
-  for (const std::string& row : expected::expectedScreen(page)) rows.push_back(shownOnTerminal(row));
-  return rows;
-}
 
 // Where a page's prompt waits.
 struct PromptStop {

@@ -1,9 +1,10 @@
 // The glyph set follows the user's locale in the front-end as built (a
 // release build links the C library statically, and must still load the
 // system's locales): page 1's title box, drawn in block 178, reaches the
-// terminal as the Unicode character on a UTF-8 locale, as the byte itself
-// on an IBM437 locale, and as an ASCII stand-in on the C locale and on any
-// other character set. The IBM437 and Latin-1 locales are made for the test
+// terminal as the Unicode character on a UTF-8 locale (also one whose name
+// says UTF-8 but is not installed: its terminal shows UTF-8), as the byte
+// itself on an IBM437 locale, and as an ASCII stand-in on the C locale, on
+// any other character set and on a name not installed that says none. The IBM437 and Latin-1 locales are made for the test
 // with localedef and found through LOCPATH.
 #include <sys/wait.h>
 
@@ -79,6 +80,8 @@ TEST_P(LocaleGlyphs, PageOneShowsTheBlocksOfItsCharacterSet) {
 INSTANTIATE_TEST_SUITE_P(
     Locales, LocaleGlyphs,
     ::testing::Values(LocaleCase{"Utf8", "C.UTF-8", nullptr, kUtf8Blocks, false},
+                      LocaleCase{"Utf8NotInstalled", "xx_XX.utf8@mine", nullptr, kUtf8Blocks, false},
+                      LocaleCase{"NotInstalled", "xx_XX", nullptr, kStandIns, true},
                       LocaleCase{"CLocale", "C", nullptr, kStandIns, true},
                       LocaleCase{"Ibm437", "en_US.IBM437", "IBM437", kCp437Blocks, false},
                       LocaleCase{"Latin1", "en_US.ISO-8859-1", "ISO-8859-1", kStandIns, true}),

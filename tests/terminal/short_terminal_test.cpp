@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "pages/ExpectedPages.hpp"
-#include "platform/protocol/Glyphs.hpp"
 #include "terminal/ScratchDirectory.hpp"
+#include "terminal/ShownPages.hpp"
 #include "terminal/TerminalTest.hpp"
 
 namespace herd::terminal {
@@ -26,17 +26,6 @@ const std::string kHerdan = HERD_PROGRAM_herdan;
 const std::string kHerdnote = HERD_PROGRAM_herdnote;
 
 using expected::PageTable;
-
-// Every row of a page (row 25 included) as the terminal shows it.
-std::vector<std::string> shownOnTerminal(const PageTable& page) {
-  std::vector<std::string> rows;
-  for (const std::string& row : expected::expectedScreen(page)) {
-    std::string shown;
-    for (const char byte : row) shown += glyphBytes(GlyphSet::Utf8, static_cast<std::uint8_t>(byte));
-    rows.push_back(shown);
-  }
-  return rows;
-}
 
 struct ShortCase {
   const char* name;

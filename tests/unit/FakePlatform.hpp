@@ -159,7 +159,7 @@ class FakePlatform final : public Platform, public Keyboard {
   void holdBreakSignals() override { breakSignalsHeld = true; }
   void releaseBreakSignals() override { breakSignalsHeld = false; }
   [[noreturn]] void exitProcess(int code) override { throw ProcessExit{code}; }
-  ScreenGeometry openScreen(const TextConsole& c) override {
+  ScreenGeometry openScreen(TextConsole& c) override {
     if (geometry.error != 0) return geometry;
     console = &c;
     screenOpen = true;

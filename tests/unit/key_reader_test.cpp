@@ -120,7 +120,8 @@ TEST_F(KeyReaderTest, AnswersToTheStartUpQueryThatComeAfterItsWaitAreNoKeys) {
   // sent stay keys, Shift+F3 among them.
   type("a\x1b[1;2Rb");
   ASSERT_EQ(reader.waitKey(), pressed(characterKey('a')));
-  const CursorQuery::Position start = reader.queryStartPosition(25);
+  reader.sendStartUpQuery(25);
+  const CursorPosition start = reader.startPosition();
   EXPECT_EQ(start.row, 25);
   EXPECT_EQ(start.column, 1);
   ASSERT_EQ(reader.waitKey(), pressed(functionKey(3)));
@@ -137,8 +138,37 @@ TEST_F(KeyReaderTest, AnswersToTheStartUpQueryThatComeAfterItsWaitAreNoKeys) {
   EXPECT_EQ(reader.waitKey(), pressed(functionKey(3)));
 }
 
+TEST_F(KeyReaderTest, AnswersThatComeWithTheFirstKeysGiveTheStartPositionAndTheModes) {
+  // The query goes out and the first page waits for keys at once: the
+  // answers come among them, are no keys, and the position and the modes
+  // they give are there when asked for.
+  reader.sendStartUpQuery(25);
+  type("a\x1b[7;30Rb\x1b[?25;2$y\x1b[?7;1$y\x1b[?1;2c\r");
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('a')));
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('b')));
+  EXPECT_EQ(reader.waitKey(), pressed(kEnterKey));
+  const CursorPosition start = reader.startPosition();
+  EXPECT_EQ(start.row, 7);
+  EXPECT_EQ(start.column, 30);
+  EXPECT_EQ(reader.foundModes().cursorVisible, std::optional<bool>(false));
+  EXPECT_EQ(reader.foundModes().autoWrap, std::optional<bool>(true));
+  EXPECT_EQ(reader.takeKeys().queryAnswersDue, 0);
+}
+
+TEST_F(KeyReaderTest, DiscardedTypeAheadKeepsTheAnswersThatCameWithIt) {
+  // The break key with the answers still unread behind the keys: the keys
+  // go, the modes the answers report stay.
+  reader.sendStartUpQuery(25);
+  type("abc\x1b[?25;2$y\x1b[?7;2$y");
+  reader.discardTypeAhead();
+  EXPECT_EQ(reader.foundModes().cursorVisible, std::optional<bool>(false));
+  EXPECT_EQ(reader.foundModes().autoWrap, std::optional<bool>(false));
+  type("d");
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('d')));
+}
+
 TEST_F(KeyReaderTest, AnOutstandingQueryCrossesAHandOverWithAnAnswerBegun) {
-  reader.queryStartPosition(25);
+  reader.sendStartUpQuery(25);
   // The last reply's Enter and the first bytes of the late report come in
   // one read, right before the hand-over.
   type("\r\x1b[5;");

@@ -238,7 +238,7 @@ class UnreadableStatePlatform final : public Platform {
   void holdBreakSignals() override { fake_.holdBreakSignals(); }
   void releaseBreakSignals() override { fake_.releaseBreakSignals(); }
   [[noreturn]] void exitProcess(int code) override { fake_.exitProcess(code); }
-  ScreenGeometry openScreen(const TextConsole& console) override { return fake_.openScreen(console); }
+  ScreenGeometry openScreen(TextConsole& console) override { return fake_.openScreen(console); }
   int adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
                   const KeyboardState& keys) override {
     return fake_.adoptScreen(console, launchState, keys);

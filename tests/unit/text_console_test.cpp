@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -88,7 +89,7 @@ const std::string kBlock(1, static_cast<char>(kBlockCharacter));
 // ---------------------------------------------------------------- the table
 
 struct Operation {
-  enum Kind { Write, Put, EndLine, MoveTo, Clear };
+  enum Kind { Write, Put, EndLine, MoveTo, Clear, Attribute };
   Kind kind;
   std::string text{};
   int n = 0;
@@ -99,6 +100,7 @@ Operation put(std::string text) { return {Operation::Put, std::move(text)}; }
 Operation endLine(int times = 1) { return {Operation::EndLine, {}, 0, times}; }
 Operation moveTo(int n) { return {Operation::MoveTo, {}, n}; }
 Operation clear() { return {Operation::Clear}; }
+Operation attribute(int a) { return {Operation::Attribute, {}, a}; }
 
 struct ScreenCase {
   const char* name;
@@ -116,19 +118,22 @@ struct ScreenCase {
   int tones = 0;
 };
 
-class ScreenTest : public ConsoleFixture, public ::testing::TestWithParam<ScreenCase> {
- protected:
-  void play(const Operation& op) {
-    for (int i = 0; i < op.times; ++i) {
-      switch (op.kind) {
-        case Operation::Write: console.writeText(op.text); break;
-        case Operation::Put: console.putText(op.text); break;
-        case Operation::EndLine: console.endLine(); break;
-        case Operation::MoveTo: console.moveToColumn(static_cast<std::int16_t>(op.n)); break;
-        case Operation::Clear: console.clearScreen(); break;
-      }
+void play(TextConsole& console, const Operation& op) {
+  for (int i = 0; i < op.times; ++i) {
+    switch (op.kind) {
+      case Operation::Write: console.writeText(op.text); break;
+      case Operation::Put: console.putText(op.text); break;
+      case Operation::EndLine: console.endLine(); break;
+      case Operation::MoveTo: console.moveToColumn(static_cast<std::int16_t>(op.n)); break;
+      case Operation::Clear: console.clearScreen(); break;
+      case Operation::Attribute: console.setAttribute(static_cast<std::uint8_t>(op.n)); break;
     }
   }
+}
+
+class ScreenTest : public ConsoleFixture, public ::testing::TestWithParam<ScreenCase> {
+ protected:
+  void play(const Operation& op) { herd::play(console, op); }
 };
 
 TEST_P(ScreenTest, LeavesTheScreenCursorAndScrollAsTheRulesSay) {
@@ -624,6 +629,81 @@ TEST_F(AttributeTest, TheDisplayHearsScrollsClearsAndTonesInTheOrderMade) {
 }
 
 // ------------------------------------------------------------ open and adopt
+
+// ------------------------------------- a start position the terminal tells later
+
+// The position the terminal reports, and how often it was asked for.
+class CountingSource final : public StartPositionSource {
+ public:
+  CursorPosition startPosition() override {
+    ++asked;
+    return {24, 70};
+  }
+  int asked = 0;
+};
+
+struct AwaitedCase {
+  const char* name;
+  friend void PrintTo(const AwaitedCase& c, std::ostream* out) { *out << c.name; }
+  std::vector<Operation> operations;
+  // The steps asked for the position before anything read the console.
+  bool askedAtOnce;
+  // A clear dropped the steps kept for it: they never reached the display.
+  bool dropped;
+};
+
+class AwaitedPositionTest : public ::testing::TestWithParam<AwaitedCase> {};
+
+// The same steps on a console opened where the terminal's cursor stands,
+// and on one whose start position comes later: once settled, the second is
+// the first, cell for cell, and its display heard the same (after the clear
+// only, where a clear dropped what came before it).
+TEST_P(AwaitedPositionTest, EndsAsAConsoleOpenedAtThePosition) {
+  const AwaitedCase& c = GetParam();
+  RecordingDisplay knownDisplay;
+  FakeHooks knownHooks;
+  TextConsole known{knownDisplay, knownHooks};
+  known.open(kMaxColumns, 24, 70, {});
+  RecordingDisplay laterDisplay;
+  FakeHooks laterHooks;
+  TextConsole later{laterDisplay, laterHooks};
+  CountingSource source;
+  later.openAwaitingPosition(kMaxColumns, source, {});
+  for (const Operation& op : c.operations) {
+    play(known, op);
+    play(later, op);
+  }
+  EXPECT_EQ(source.asked, c.askedAtOnce ? 1 : 0);
+  EXPECT_EQ(later.awaitingStartPosition(), !c.askedAtOnce && !c.dropped);
+  later.settleStartPosition();
+  EXPECT_EQ(source.asked, c.askedAtOnce || !c.dropped ? 1 : 0) << "asked once at most, and never after a clear";
+  EXPECT_FALSE(later.awaitingStartPosition());
+  EXPECT_EQ(later.state(), known.state());
+  std::vector<std::string> heard = knownDisplay.events;
+  if (c.dropped) heard.erase(heard.begin(), std::find(heard.begin(), heard.end(), "clear 7"));
+  EXPECT_EQ(laterDisplay.events, heard);
+  later.close();
+  EXPECT_EQ(source.asked, c.askedAtOnce || !c.dropped ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AwaitedPositionTest,
+    ::testing::Values(
+        // The front-ends' start: the identity line at the cursor (which
+        // wraps and scrolls from row 24, column 70), then the first page.
+        AwaitedCase{"the_identity_line_then_the_first_clear",
+                    {write("HERDAN  Version 4.0a"), endLine(), clear(), write("page 1"), endLine()}, false, true},
+        AwaitedCase{"steps_kept_until_the_position_is_known",
+                    {write("abc"), moveTo(40), write(repeat('x', 60)), endLine(2), put("yz"), moveTo(3)}, false,
+                    false},
+        AwaitedCase{"each_kept_step_in_the_attribute_it_was_made_in",
+                    {attribute(0x1F), write("blue"), attribute(0x07), put(repeat('g', 20)), attribute(0x4E)}, false,
+                    false},
+        AwaitedCase{"a_tone_is_sounded_as_it_comes", {write("a"), put("b\x07" "c"), clear()}, true, false},
+        AwaitedCase{"a_clear_inside_a_text_is_sent_as_it_comes", {write("a"), put("b\x0c" "c")}, true, false},
+        AwaitedCase{"a_long_output_before_the_clear_is_not_held",
+                    {write(repeat('k', 30000)), clear(), write("after")}, true, false}),
+    [](const ::testing::TestParamInfo<AwaitedCase>& p) { return std::string(p.param.name); });
 
 class LifecycleTest : public ConsoleFixture, public ::testing::Test {};
 
