@@ -25,6 +25,8 @@ function(herd_front_end name)
   target_compile_definitions(${name} PRIVATE HERD_VERSION="${PROJECT_VERSION}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HERD_RUN_DIR})
   herd_static_program(${name})
+  # Its guardian stands beside it.
+  add_dependencies(${name} herd-guardian)
 
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/doc/${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

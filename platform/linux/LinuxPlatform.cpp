@@ -2,6 +2,7 @@
 
 #include "platform/protocol/DisplayWriter.hpp"
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -144,10 +145,10 @@ struct LinuxPlatform::Impl {
     else
       writer.flush();
     updateEmergencyUndo();
-    // After the first screen is out; the process the guardian was started
-    // through has ended by then (or ends within microseconds), and no later
-    // flush makes the call.
-    guardian.reapMiddle(true);
+    // The process the guardian was started through ends within
+    // microseconds of its start; it is reaped at the first flush that finds
+    // it ended, and waited for before an exec or the end.
+    guardian.reapMiddle(false);
   }
 
   // Opens the terminal and chooses the writer for it.
@@ -221,6 +222,9 @@ LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
   if (std::getenv(kInheritedStateVariable) == nullptr) return;
   impl_->guardian.adoptFromEnvironment();
   impl_->armBeforeTheStateIsRead();
+  // The hand-over held back every signal the restore meets until now.
+  const sigset_t restoring = restoringSignalSet();
+  ::sigprocmask(SIG_UNBLOCK, &restoring, nullptr);
 }
 
 LinuxPlatform::~LinuxPlatform() {
@@ -256,6 +260,14 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   const std::optional<termios> found = p.terminal.currentModes();
   p.launch = LaunchState{found.has_value(), found.value_or(termios{})};
   p.keepLaunchModes();
+  // The guardian runs before the modes change, so no moment of raw modes
+  // is left to a fatal signal's handler alone. One that cannot be had (no
+  // guardian program, no process or descriptor left) leaves the run as safe
+  // as it was without one: it goes on. It gives back what most terminals
+  // start with: the modes the terminal's answers report come later.
+  if (found)
+    p.guardian.start(p.terminal.outputFd(), p.launch.modes, rawModesFrom(*found),
+                     p.plain ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(p.launch.found));
   if (found) {
     if ((geometry.error = p.terminal.setModes(rawModesFrom(*found))) != 0) {
       p.terminal.close();
@@ -264,6 +276,7 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
       return geometry;
     }
     p.armRestore();
+    p.guardian.taken(p.taken);
   }
 
   const TerminalSize size = p.terminal.size();
@@ -278,14 +291,7 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   // The writer has hidden the cursor and turned auto-wrap off: from now on
   // a fatal signal gives them back too, before anything is drawn.
   p.updateEmergencyUndo();
-  // The guardian and the locale are taken while the terminal answers the
-  // queries just sent. A guardian that cannot be had (no process or pipe
-  // left) leaves the run as safe as it was without one: it goes on. The
-  // modes the terminal's answers report come later; it gives back what
-  // most terminals start with.
-  if (found)
-    p.guardian.start(p.terminal.outputFd(), p.launch.modes, p.taken,
-                     p.plain ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(p.launch.found));
+  // The locale is taken while the terminal answers the queries just sent.
   p.takeLocale();
 
   geometry.width = consoleWidthFor(size.columns);
@@ -393,7 +399,7 @@ std::uint16_t LinuxPlatform::execModule(ModuleFileAccess& file, const ModuleStar
   // exec makes its own descriptors.
   FileDescriptor prepared = impl_->preparedCode.take(file, start);
   // The module's process is this one: the guardian watches it on.
-  impl_->guardian.handOn();
+  impl_->guardian.handOn(start.kind == CodeKind::RuntimeModule);
   const std::uint16_t error = execModuleImage(file, start, ExecutableRoute::Memfd, std::move(prepared));
   impl_->guardian.keep();
   return error;

@@ -18,10 +18,12 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "platform/linux/FileDescriptor.hpp"
+#include "platform/linux/Guardian.hpp"
 #include "platform/linux/Signals.hpp"
 #include "run/InheritedState.hpp"
 
@@ -121,14 +123,20 @@ std::uint16_t executableTemporaryFile(ModuleFileAccess& file, const ModuleStart&
   return 0;
 }
 
+bool startsWith(const char* entry, const std::string& prefix) {
+  return std::strncmp(entry, prefix.c_str(), prefix.size()) == 0;
+}
+
 // The current environment, with the state variable naming `stateFd` in place
-// of any it held before.
-std::vector<std::string> moduleEnvironment(int stateFd) {
-  const std::string prefix = std::string(kInheritedStateVariable) + "=";
+// of any it held before. A module not built on the runtime (no `stateFd`)
+// gets neither of the hand-over's variables.
+std::vector<std::string> moduleEnvironment(std::optional<int> stateFd) {
+  const std::string state = std::string(kInheritedStateVariable) + "=";
+  const std::string guardian = std::string(kGuardianVariable) + "=";
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-    if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.emplace_back(*e);
-  env.push_back(prefix + std::to_string(stateFd));
+    if (!startsWith(*e, state) && (stateFd || !startsWith(*e, guardian))) env.emplace_back(*e);
+  if (stateFd) env.push_back(state + std::to_string(*stateFd));
   return env;
 }
 
@@ -136,11 +144,18 @@ bool refusedToExecute(int error) { return error == EACCES || error == EPERM; }
 
 // Blocks the break signals until it goes out of scope: blocked, never
 // ignored, since an ignored signal is lost while a blocked one stays pending
-// across the exec until the module has installed its handlers.
+// across the exec until the module has installed its handlers. A module
+// built on the runtime also finds every ending signal and the stop blocked:
+// from the exec until its first step has armed its own restore, one that
+// comes waits, and is met by that restore.
 class BreakSignalsBlocked {
  public:
-  BreakSignalsBlocked() {
-    const sigset_t signals = breakSignalSet();
+  explicit BreakSignalsBlocked(CodeKind kind) {
+    sigset_t signals = breakSignalSet();
+    if (kind == CodeKind::RuntimeModule) {
+      const sigset_t restoring = restoringSignalSet();
+      sigorset(&signals, &signals, &restoring);
+    }
     error_ = ::sigprocmask(SIG_BLOCK, &signals, &previous_) != 0 ? errno : 0;
   }
   ~BreakSignalsBlocked() {
@@ -157,14 +172,19 @@ class BreakSignalsBlocked {
 
 std::uint16_t startModule(ModuleFileAccess& file, const ModuleStart& start, ExecutableRoute route,
                           FileDescriptor prepared) {
+  // Only a module built on the runtime reads a state; no other is handed
+  // one, nor anything that names it.
+  const bool runtimeModule = start.kind == CodeKind::RuntimeModule;
   FileDescriptor state;
   int createErrno = 0;
-  if (const std::uint16_t error =
-          sealedMemfd(kStateMemfdName, 0, file, start.stateHead, {&start.data, &start.constants}, state, createErrno);
-      error != 0)
-    return error;
+  if (runtimeModule) {
+    if (const std::uint16_t error = sealedMemfd(kStateMemfdName, 0, file, start.stateHead,
+                                                {&start.data, &start.constants}, state, createErrno);
+        error != 0)
+      return error;
+  }
 
-  const std::vector<std::string> env = moduleEnvironment(state.get());
+  const std::vector<std::string> env = moduleEnvironment(runtimeModule ? std::optional(state.get()) : std::nullopt);
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
@@ -172,7 +192,7 @@ std::uint16_t startModule(ModuleFileAccess& file, const ModuleStart& start, Exec
   std::string name = start.name;
   char* argv[] = {name.data(), nullptr};
 
-  BreakSignalsBlocked blocked;
+  BreakSignalsBlocked blocked(start.kind);
   if (blocked.error() != 0) return fileErrorNumber(blocked.error());
   // The module file stays open until the exec closes it (close-on-exec): a
   // memfd the system refuses to execute is followed by the temporary file,

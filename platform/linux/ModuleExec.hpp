@@ -22,13 +22,16 @@ inline constexpr const char* kInheritedStateVariable = "HERD_HANDOVER_FD";
 enum class ExecutableRoute { Memfd, TemporaryFile };
 
 // Puts the module `start` describes in this process's place: same process
-// id, same terminal. The code part is copied from `file` into the executable
-// and the state (its head, then the data and constants parts copied from the
-// file) into a sealed descriptor that survives the exec, named by the
-// environment variable kInheritedStateVariable; the module starts under its
-// file's name, and the exec closes `file` (it is close-on-exec). SIGQUIT, SIGINT, SIGTERM and SIGHUP are
-// blocked across the exec (the module unblocks them once its handlers are
-// in). Returns only on failure, with the run-time error number, the file
+// id, same terminal. The code part is copied from `file` into the executable;
+// for a module built on the runtime the state (its head, then the data and
+// constants parts copied from the file) goes into a sealed descriptor that
+// survives the exec, named by the environment variable
+// kInheritedStateVariable, and any other module gets no state, no
+// descriptor and no variable of the hand-over's. The module starts under its
+// file's name, and the exec closes `file` (it is close-on-exec). SIGQUIT,
+// SIGINT, SIGTERM and SIGHUP are blocked across the exec, and for a module
+// built on the runtime every signal the emergency restore meets (the module
+// unblocks them once its handlers are in). Returns only on failure, with the run-time error number, the file
 // closed and the signals as they were. On the memfd route a `prepared`
 // executable (PreparedCode) is started instead of a fresh copy of the code.
 std::uint16_t execModuleImage(ModuleFileAccess& file, const ModuleStart& start,
