@@ -395,6 +395,14 @@ void PtyHarness::closeMaster() {
   pendingKeys_.clear();
 }
 
+void PtyHarness::holdOutput(bool held) {
+  const int slave = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) fail("open " + slaveName_);
+  const int result = tcflow(slave, held ? TCOOFF : TCOON);
+  ::close(slave);
+  if (result != 0) fail("tcflow");
+}
+
 void PtyHarness::resize(int rows, int columns) {
   options_.rows = rows;
   options_.columns = columns;

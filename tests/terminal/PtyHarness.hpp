@@ -122,6 +122,9 @@ class PtyHarness {
   void kill(int signal);
   // Closes the terminal's master side: a hang-up for the program.
   void closeMaster();
+  // The terminal stops taking the program's output (as after Ctrl+S: a
+  // write waits), and takes it again.
+  void holdOutput(bool held);
   // The terminal changes size (the program receives SIGWINCH); the
   // emulator keeps what fits, as a terminal window does.
   void resize(int rows, int columns);
