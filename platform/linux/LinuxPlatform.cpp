@@ -312,9 +312,8 @@ int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std
   nameProcessAfterModule();
   const std::optional<LaunchState> handed = decodeLaunchState(launchState);
   // The terminal keeps the front-end's modes. The launch modes handed on are
-  // given back at the end only where the terminal bears them out; otherwise
-  // ordinary line modes made from the present ones are, so the terminal is
-  // never left raw, nor in modes a forged state chose.
+  // given back at the end; without them, ordinary line modes made from the
+  // present ones are, so the terminal is never left raw.
   const bool useTerminal = !handed || handed->hadTerminal;
   if (const int error = p.openTerminal(useTerminal); error != 0) return error;
   p.takeLocale();
