@@ -195,14 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- What reaches a module, and what the guardian holds ---------------------
 
-// A script module that leaves a background child: the terminal is given
-// back when the module ends, and the child holds nothing of the run's.
+// A script module that leaves a background child and then waits for a
+// line: the terminal stays the module's while it runs, is given back when
+// it ends, and the child holds nothing of the run's.
 TEST_F(GuardianTest, AScriptModulesChildKeepsNothingOfTheRun) {
   ScratchDirectory folder;
   const std::filesystem::path script = folder.path() / "script.sh";
   const std::filesystem::path childPid = folder.path() / "child";
   std::ofstream(script) << "#!/bin/sh\nsleep 300 </dev/null >/dev/null 2>&1 &\necho $! >" << childPid.string()
-                        << "\nexit 0\n";
+                        << ".new\nmv " << childPid.string() << ".new " << childPid.string() << "\nread line\nexit 0\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   const std::string pack = kModulePacker + " --code " + script.string() + " --output " +
                            (folder.path() / "SCRIPT.XMN").string() + " >/dev/null";
@@ -217,13 +218,16 @@ TEST_F(GuardianTest, AScriptModulesChildKeepsNothingOfTheRun) {
   const auto pipe = std::find_if(guardians.begin(), guardians.end(), [](const auto& d) { return d.first == 5; });
   ASSERT_NE(pipe, guardians.end()) << "the guardian has no messages' pipe";
   term().writeKeys("1\r");
+  ASSERT_TRUE(term().pump([&] { return std::filesystem::exists(childPid); })) << "the module's child did not start";
+  EXPECT_FALSE(term().currentModes() == term().launchModes()) << "given back while the module still runs";
+  term().writeKeys("\n");
   ASSERT_TRUE(term().waitExit().has_value()) << "the module, or something of the run, still runs";
   EXPECT_EQ(term().currentModes(), term().launchModes()) << "not given back while the module's child runs";
   EXPECT_TRUE(term().cursorVisible()) << term().screenDump();
 
   pid_t child = 0;
   std::ifstream(childPid) >> child;
-  ASSERT_GT(child, 0) << "the module's child did not start";
+  ASSERT_GT(child, 0) << "the module's child did not say who it is";
   for (const auto& [fd, target] : descriptorTargets(child)) {
     EXPECT_NE(target, pipe->second) << "descriptor " << fd << " of the child is the guardian's pipe";
     EXPECT_EQ(target.find("herd-"), std::string::npos) << "descriptor " << fd << " of the child: " << target;
