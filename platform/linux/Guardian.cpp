@@ -8,12 +8,19 @@
 //   2. The program told it the modes (the setup) and did not take back what
 //      it said: no clean end dismissed it, and no stop gave the terminal back
 //      without a continue taking it again.
-//   3. The terminal's foreground process group is the program's own group or
-//      the group of the program's parent at start (the shell that takes the
-//      terminal back when its job ends). Any other group is another job's:
-//      another run, an editor, whatever the shell started since.
+//   3. The terminal's foreground process group is the program's own group,
+//      the group of the program's parent at start or that of the session's
+//      leader (the shells that take the terminal back when their job ends).
+//      Any other group is another job's: another run, an editor, whatever a
+//      shell started since.
 //   4. The terminal is still exactly in the modes the program set (and these
 //      are not the launch modes already).
+// One more case gives back the screen's state alone (default colours, the
+// cursor shown, the scroll region reset, auto-wrap on; no line feed, no
+// modes): 1 to 3 hold with a shell's group in the foreground, and the modes
+// are already the launch modes. A job-control shell puts back the modes it
+// saved for a job a signal killed, often before the guardian has looked; the
+// cursor and auto-wrap it leaves as the program left them.
 //
 // The job-control cases this rule was made from:
 //   - run in the foreground and killed: the group is still the program's,
@@ -152,7 +159,8 @@ Guardian::~Guardian() {
   }
 }
 
-int Guardian::start(int terminalFd, const termios& launch, const termios& taken, std::string_view undo) {
+int Guardian::start(int terminalFd, const termios& launch, const termios& taken, std::string_view undo,
+                    std::string_view screenUndo) {
   if (messages_ >= 0) return 0;
   const std::optional<std::string> program = guardianProgram();
   if (!program) return ENOENT;
@@ -172,8 +180,11 @@ int Guardian::start(int terminalFd, const termios& launch, const termios& taken,
   told_ = taken;
   setup.programGroup = ::getpgrp();
   setup.shellGroup = ::getpgid(::getppid());
+  setup.sessionGroup = ::getsid(0);
   setup.undoLength = static_cast<std::uint32_t>(std::min(undo.size(), guardian::kUndoCapacity));
   std::copy_n(undo.data(), setup.undoLength, setup.undo);
+  setup.screenUndoLength = static_cast<std::uint32_t>(std::min(screenUndo.size(), guardian::kUndoCapacity));
+  std::copy_n(screenUndo.data(), setup.screenUndoLength, setup.screenUndo);
   std::array<char, 1 + sizeof setup> message{static_cast<char>(guardian::Message::Setup)};
   std::memcpy(message.data() + 1, &setup, sizeof setup);
   if (::write(pipe[1], message.data(), message.size()) != static_cast<ssize_t>(message.size())) {

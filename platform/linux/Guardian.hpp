@@ -32,10 +32,12 @@ class Guardian {
 
   // Starts the guardian of the terminal open as `terminalFd`, found in
   // `launch` modes, which the program is about to set to `taken`; `undo` is
-  // what it writes before it puts the modes back (at most 64 bytes). Returns
+  // what it writes before it puts the modes back, `screenUndo` what it writes
+  // where a shell has put the modes back already (at most 64 bytes each). Returns
   // 0, or the errno value of what failed: no guardian program, no
   // descriptor, no process (the run goes on without a guardian then).
-  int start(int terminalFd, const termios& launch, const termios& taken, std::string_view undo);
+  int start(int terminalFd, const termios& launch, const termios& taken, std::string_view undo,
+            std::string_view screenUndo);
   // The modes the terminal took, when they are not exactly those start was
   // told.
   void taken(const termios& modes);

@@ -43,8 +43,11 @@ struct Setup {
   termios taken;       // the modes the program sets
   pid_t programGroup;  // the program's process group
   pid_t shellGroup;    // the group of the program's parent at start
+  pid_t sessionGroup;  // the group of the session's leader (the login shell)
   std::uint32_t undoLength;
-  char undo[kUndoCapacity];
+  char undo[kUndoCapacity];  // the screen's state, a fresh line, the modes
+  std::uint32_t screenUndoLength;
+  char screenUndo[kUndoCapacity];  // the screen's state alone
 };
 
 inline bool isMessage(char kind) {
@@ -88,13 +91,22 @@ struct Findings {
   termios now{};
 };
 
+enum class GiveBack {
+  Nothing,
+  Whole,       // the undo bytes, then the launch modes
+  ScreenOnly,  // the screen's state alone: a shell has put the modes back
+};
+
 // The give-back rule (Guardian.cpp has it in words).
-inline bool shouldGiveBack(const Setup& setup, const Findings& f) {
-  if (!f.setUp || f.dismissed || f.givenBack) return false;
-  if (f.foreground < 0) return false;
-  if (f.foreground != setup.programGroup && f.foreground != setup.shellGroup) return false;
-  if (!f.modesKnown || !sameModes(f.now, setup.taken)) return false;
-  return !sameModes(f.now, setup.launch);
+inline GiveBack whatToGiveBack(const Setup& setup, const Findings& f) {
+  if (!f.setUp || f.dismissed || f.givenBack || f.foreground < 0 || !f.modesKnown) return GiveBack::Nothing;
+  const bool own = f.foreground == setup.programGroup;
+  const bool shells = f.foreground == setup.shellGroup || f.foreground == setup.sessionGroup;
+  if (!own && !shells) return GiveBack::Nothing;
+  if (sameModes(f.now, setup.taken) && !sameModes(f.now, setup.launch)) return GiveBack::Whole;
+  if (shells && !own && sameModes(f.now, setup.launch) && !sameModes(setup.taken, setup.launch))
+    return GiveBack::ScreenOnly;
+  return GiveBack::Nothing;
 }
 
 }  // namespace herd::guardian

@@ -267,7 +267,8 @@ ScreenGeometry LinuxPlatform::openScreen(const TextConsole& console) {
   // start with: the modes the terminal's answers report come later.
   if (found)
     p.guardian.start(p.terminal.outputFd(), p.launch.modes, rawModesFrom(*found),
-                     p.plain ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(p.launch.found));
+                     p.plain ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(p.launch.found),
+                     p.plain ? std::string() : DisplayWriter::screenStateUndo(p.launch.found));
   if (found) {
     if ((geometry.error = p.terminal.setModes(rawModesFrom(*found))) != 0) {
       p.terminal.close();

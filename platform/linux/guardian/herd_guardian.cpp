@@ -31,6 +31,7 @@ void take(Watch& w, const char* record) {
     case Message::Setup:
       std::memcpy(&w.setup, record + 1, sizeof w.setup);
       if (w.setup.undoLength > kUndoCapacity) w.setup.undoLength = kUndoCapacity;
+      if (w.setup.screenUndoLength > kUndoCapacity) w.setup.screenUndoLength = kUndoCapacity;
       w.findings.setUp = true;
       break;
     case Message::Taken: std::memcpy(&w.setup.taken, record + 1, sizeof w.setup.taken); break;
@@ -86,9 +87,14 @@ void atTheEnd(Watch& w) {
   readMessages(w);
   w.findings.foreground = ::tcgetpgrp(kTerminalFd);
   w.findings.modesKnown = ::tcgetattr(kTerminalFd, &w.findings.now) == 0;
-  if (!shouldGiveBack(w.setup, w.findings)) return;
-  writeAll(w.setup.undo, w.setup.undoLength);
-  ::tcsetattr(kTerminalFd, TCSANOW, &w.setup.launch);
+  switch (whatToGiveBack(w.setup, w.findings)) {
+    case GiveBack::Nothing: return;
+    case GiveBack::Whole:
+      writeAll(w.setup.undo, w.setup.undoLength);
+      ::tcsetattr(kTerminalFd, TCSANOW, &w.setup.launch);
+      return;
+    case GiveBack::ScreenOnly: writeAll(w.setup.screenUndo, w.setup.screenUndoLength); return;
+  }
 }
 
 int guard() {
