@@ -17,18 +17,21 @@
 //      are not the launch modes already).
 // One more case gives back the screen's state alone (default colours, the
 // cursor shown, the scroll region reset, auto-wrap on; no line feed, no
-// modes): 1 to 3 hold with a shell's group in the foreground, and the modes
-// are already the launch modes. A job-control shell puts back the modes it
-// saved for a job a signal killed, often before the guardian has looked; the
-// cursor and auto-wrap it leaves as the program left them.
+// modes): 1 to 3 hold, the foreground group is a shell's and not the
+// program's own, and the modes are no longer the program's. The shell has
+// taken the terminal back and set modes of its own (a job-control shell puts
+// back the modes it saved for a job a signal killed, often before the
+// guardian has looked, and its line editor sets its own), but leaves the
+// cursor hidden and auto-wrap off as the program left them.
 //
 // The job-control cases this rule was made from:
 //   - run in the foreground and killed: the group is still the program's,
 //     or already the shell's: given back;
 //   - stopped and then killed while the shell or another job holds the
-//     terminal: the stop gave it back and said so; another job's group, or
-//     the shell's prompt in modes of its own, is left alone. A SIGSTOP says
-//     nothing, and the same holds by the group and the modes;
+//     terminal: the stop gave it back and said so, so nothing is done;
+//     another job's group is left alone. A SIGSTOP says nothing: another
+//     job's terminal is left alone by its group, and under the shell's prompt
+//     only the screen's state the stopped program left is given back;
 //   - killed under a shell without job control: the program runs in the
 //     shell's group, which stays in the foreground: given back;
 //   - the program led its session (script, ssh -t, a terminal window that

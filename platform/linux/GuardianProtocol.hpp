@@ -94,7 +94,7 @@ struct Findings {
 enum class GiveBack {
   Nothing,
   Whole,       // the undo bytes, then the launch modes
-  ScreenOnly,  // the screen's state alone: a shell has put the modes back
+  ScreenOnly,  // the screen's state alone: a shell holds the terminal in modes of its own
 };
 
 // The give-back rule (Guardian.cpp has it in words).
@@ -104,8 +104,7 @@ inline GiveBack whatToGiveBack(const Setup& setup, const Findings& f) {
   const bool shells = f.foreground == setup.shellGroup || f.foreground == setup.sessionGroup;
   if (!own && !shells) return GiveBack::Nothing;
   if (sameModes(f.now, setup.taken) && !sameModes(f.now, setup.launch)) return GiveBack::Whole;
-  if (shells && !own && sameModes(f.now, setup.launch) && !sameModes(setup.taken, setup.launch))
-    return GiveBack::ScreenOnly;
+  if (shells && !own) return GiveBack::ScreenOnly;
   return GiveBack::Nothing;
 }
 

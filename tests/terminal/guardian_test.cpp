@@ -108,10 +108,13 @@ class UnderAShell : public GuardianTest {
 
 TEST_F(UnderAShell, ARunKilledInTheForegroundIsGivenBack) {
   const pid_t run = startRun(1);
+  const std::size_t before = term().output().size();
   killAndAwaitTheGuardian(run);
   ASSERT_TRUE(term().pumpUntilShown("Killed")) << term().screenDump();
   EXPECT_TRUE(term().cursorVisible()) << term().screenDump();
-  EXPECT_NE(term().output().find("\x1b[?7h"), std::string::npos) << "auto-wrap was not turned on again";
+  EXPECT_NE(term().output().find("\x1b[?25h\x1b" "7\x1b[r\x1b" "8", before), std::string::npos)
+      << "the cursor and the scroll region were not given back";
+  EXPECT_NE(term().output().find("\x1b[?7h", before), std::string::npos) << "auto-wrap was not turned on again";
 }
 
 // A run stopped by SIGTSTP (it gives the terminal back and says so) or by
@@ -120,6 +123,10 @@ TEST_F(UnderAShell, ARunKilledInTheForegroundIsGivenBack) {
 struct StopCase {
   const char* name;
   int signal;
+  // What the guardian writes under the shell's prompt: nothing after a stop
+  // that gave the terminal back, the screen's state the program left after
+  // one that did not.
+  std::string underThePrompt;
   friend void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -142,18 +149,20 @@ TEST_P(StoppedThenKilled, LeavesAnotherRunsTerminalAlone) {
   EXPECT_TRUE(awaitEnd(second, kDefaultBound));
 }
 
-TEST_P(StoppedThenKilled, LeavesTheShellsPromptAlone) {
+TEST_P(StoppedThenKilled, LeavesTheShellsModesAlone) {
   const pid_t run = startRun(1);
   stopFromOutside(run, GetParam().signal);
   const TerminalModes shellModes = term().currentModes();
   const std::size_t before = term().output().size();
   killAndAwaitTheGuardian(run);
   EXPECT_EQ(term().currentModes(), shellModes) << "the guardian changed the shell's modes";
-  EXPECT_EQ(term().output().substr(before), "") << "written under the shell's prompt";
+  EXPECT_EQ(term().output().substr(before), GetParam().underThePrompt) << "written under the shell's prompt";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, StoppedThenKilled,
-                         ::testing::Values(StopCase{"Tstp", SIGTSTP}, StopCase{"Sigstop", SIGSTOP}), CaseName());
+                         ::testing::Values(StopCase{"Tstp", SIGTSTP, ""},
+                                           StopCase{"Sigstop", SIGSTOP, "\x1b[0m\x1b[?25h\x1b" "7\x1b[r\x1b" "8\x1b[?7h"}),
+                         CaseName());
 
 // ---- Without job control, and wrappers -------------------------------------
 
