@@ -8,7 +8,9 @@
 // and the module's own restore right after the exec, with and without a
 // guardian.
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -279,6 +281,33 @@ TEST_F(GuardianTest, HoldsOnlyWhatItWatchesWith) {
   EXPECT_EQ(children, "") << "the module's process has a child (" << children << ")";
   term().writeKeys("\r");
   EXPECT_TRUE(expectCleanEnd());
+}
+
+// Where /dev/null cannot be opened (a socket bound over it in a mount
+// namespace of the run's own), the guardian holds none of the program's
+// standard descriptors: 0-2 are closed.
+TEST_F(GuardianTest, WithoutDevNullHoldsNoStandardDescriptor) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+  ScratchDirectory folder;
+  const std::string socketPath = (folder.path() / "null").string();
+  const int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(socketFd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  launch("/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                              "mount --bind " + socketPath + " /dev/null && exec " + playerCommand(1)});
+  const pid_t run = awaitRun(playerPrompt(1));
+  const std::optional<pid_t> guardian = awaitGuardian(run);
+  ASSERT_TRUE(guardian.has_value());
+  std::vector<int> held;
+  for (const auto& [fd, target] : descriptorTargets(*guardian)) held.push_back(fd);
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(held, (std::vector<int>{3, 4, 5})) << "the guardian holds a standard descriptor";
+  term().writeKeys("\r");
+  EXPECT_TRUE(expectCleanEnd());
+  ::close(socketFd);
 }
 
 // ---- Stops and continues ----------------------------------------------------
