@@ -248,6 +248,20 @@ TEST_F(GuardianTest, AScriptModulesChildKeepsNothingOfTheRun) {
   ::kill(child, SIGKILL);
 }
 
+// A child the program forked keeps the guardian's pipe open after the
+// program is killed: the guardian watches the program itself, and gives
+// the terminal back all the same.
+TEST_F(GuardianTest, AForkedChildHoldingThePipeDoesNotKeepItWaiting) {
+  play({"prompt-with-a-child"});
+  ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows(P); })) << term().screenDump();
+  const pid_t group = term().pid();
+  killAndAwaitTheGuardian(term().pid());
+  EXPECT_TRUE(term().waitExit().has_value());
+  EXPECT_EQ(term().currentModes(), term().launchModes());
+  EXPECT_TRUE(term().cursorVisible()) << term().screenDump();
+  ::kill(-group, SIGKILL);
+}
+
 // While a module runs: the guardian holds /dev/null as its standard
 // descriptors and the three it watches with, nothing else; it is no child
 // of the program's, and the program has no child left.

@@ -83,7 +83,6 @@ void writeAll(const char* bytes, std::size_t size) {
 // The program's process has ended: the messages it sent before are all in
 // the pipe by now.
 void atTheEnd(Watch& w) {
-  ::fcntl(kMessagesFd, F_SETFL, O_NONBLOCK);
   readMessages(w);
   w.findings.foreground = ::tcgetpgrp(kTerminalFd);
   w.findings.modesKnown = ::tcgetattr(kTerminalFd, &w.findings.now) == 0;
@@ -99,6 +98,9 @@ void atTheEnd(Watch& w) {
 
 int guard() {
   Watch w;
+  // Read only what is there: a child the program forked may hold the pipe's
+  // write end for as long as it likes, and the wait is the pidfd's.
+  ::fcntl(kMessagesFd, F_SETFL, O_NONBLOCK);
   for (;;) {
     pollfd fds[2] = {{kProgramFd, POLLIN, 0}, {kMessagesFd, POLLIN, 0}};
     const int n = ::poll(fds, w.messagesOpen ? 2 : 1, -1);
