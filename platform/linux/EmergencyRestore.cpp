@@ -64,8 +64,11 @@ void giveBack() {
 
 void takeAgain() {
   if (takeModes) ::tcsetattr(restoreFd, TCSANOW, &takenModes);
-  // Auto-wrap off and the cursor hidden: the console's terminal again.
-  if (takeAgainSequences) {
+  // Auto-wrap off and the cursor hidden: the console's terminal again; but
+  // only once the console has changed them (its undo bytes say so). A stop
+  // before that, while the start-up queries are still to be sent, would
+  // otherwise have them report the cursor hidden, and the end keep it so.
+  if (takeAgainSequences && undoSets[current.load()].length > 0) {
     writeAll(sequence::kAutoWrapOff.data(), sequence::kAutoWrapOff.size());
     writeAll(sequence::kCursorHidden.data(), sequence::kCursorHidden.size());
   }
