@@ -17,6 +17,9 @@ void measureHandOver(const Programs& programs, ResultTable& table);
 // A 1 MiB paste against a drain loop; key echo against an echo loop, in
 // time and in system calls a key.
 void measureTyping(const Programs& programs, ResultTable& table);
+// The guardian's private memory while a module runs, against an idle
+// program linked as it is; herdan's launch with and without a guardian.
+void measureGuardian(const Programs& programs, ResultTable& table);
 // The repaint after a resize and whole runs, in bytes, against the screens'
 // minima.
 void measureOutputBytes(const Programs& programs, ResultTable& table);

@@ -37,14 +37,16 @@ int main() {
   try {
     const char* only = std::getenv("HERD_BENCH_ONLY");
     const std::string part = only ? only : "";
-    if (!part.empty() && part != "launch" && part != "handover" && part != "typing" && part != "bytes") {
-      std::cerr << "herd_bench_table: HERD_BENCH_ONLY is launch, handover, typing or bytes\n";
+    if (!part.empty() && part != "launch" && part != "handover" && part != "typing" && part != "bytes" &&
+        part != "guardian") {
+      std::cerr << "herd_bench_table: HERD_BENCH_ONLY is launch, handover, typing, bytes or guardian\n";
       return 2;
     }
     if (part.empty() || part == "launch") measureLaunch(programs, table);
     if (part.empty() || part == "handover") measureHandOver(programs, table);
     if (part.empty() || part == "typing") measureTyping(programs, table);
     if (part.empty() || part == "bytes") measureOutputBytes(programs, table);
+    if (part.empty() || part == "guardian") measureGuardian(programs, table);
   } catch (const std::exception& failure) {
     std::cerr << "herd_bench_table: " << failure.what() << '\n';
     return 1;

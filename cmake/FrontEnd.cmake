@@ -24,6 +24,8 @@ function(herd_front_end name)
   target_link_libraries(${name} PRIVATE ${name}_script herd_frontend herd_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HERD_RUN_DIR})
   herd_static_program(${name})
+  # Its guardian stands beside it.
+  add_dependencies(${name} herd-guardian)
 
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   herd_man_page(${name}.1)

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "platform/linux/Guardian.hpp"
 #include "platform/linux/ReadLease.hpp"
 #include "platform/linux/Signals.hpp"
 #include "platform/protocol/TerminalSequences.hpp"
@@ -64,8 +65,10 @@ void giveBack() {
 
 void takeAgain() {
   if (takeModes) ::tcsetattr(restoreFd, TCSANOW, &takenModes);
-  // Auto-wrap off and the cursor hidden: the console's terminal again, once
-  // the console has changed them (its undo bytes are armed by then).
+  // Auto-wrap off and the cursor hidden: the console's terminal again; but
+  // only once the console has changed them (its undo bytes say so). A stop
+  // before that, while the start-up queries are still to be sent, would
+  // otherwise have them report the cursor hidden, and the end keep it so.
   if (takeAgainSequences && undoSets[current.load()].length > 0) {
     writeAll(sequence::kAutoWrapOff.data(), sequence::kAutoWrapOff.size());
     writeAll(sequence::kCursorHidden.data(), sequence::kCursorHidden.size());
@@ -96,18 +99,50 @@ void onEndingSignal(int signal, siginfo_t* info, void*) {
   if (!resumesTheFault) ::raise(signal);
 }
 
+// A stop is under way (the give-back, the stop, the taking again), and
+// whether a SIGCONT came meanwhile. The continue's handler runs inside the
+// stop's (SIGCONT is not blocked there): a SIGCONT that comes while the
+// give-back is still being written, to a terminal slow to take it, is seen
+// and the stop not made, since the SIGSTOP would discard it and leave the
+// process stopped. What remains is the few instructions between the last
+// look at `continued` and the SIGSTOP.
+std::atomic<bool> stopping{false};
+std::atomic<bool> continued{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
+
 void onStop(int) {
   const int savedErrno = errno;
-  if (armed.load()) giveBack();
-  // SIGSTOP stops the process whatever its process group; SIGCONT resumes it
-  // and its handler takes the terminal again.
-  ::raise(SIGSTOP);
+  continued.store(false);
+  stopping.store(true);
+  const bool giving = armed.load();
+  if (giving) {
+    giveBack();
+    tellGuardianGivenBack();
+  }
+  // SIGSTOP stops the process whatever its process group; the SIGCONT that
+  // resumes it comes back here.
+  if (!continued.load()) ::raise(SIGSTOP);
+  stopping.store(false);
+  if (giving && armed.load()) {
+    tellGuardianTakenAgain();
+    takeAgain();
+  }
   errno = savedErrno;
 }
 
+// A SIGCONT that is not the end of our own stop (one after a SIGSTOP from
+// outside, or none at all): the terminal may have been used meanwhile, so
+// it is taken again all the same.
 void onContinue(int) {
+  if (stopping.load()) {
+    continued.store(true);
+    return;
+  }
   const int savedErrno = errno;
-  if (armed.load()) takeAgain();
+  if (armed.load()) {
+    tellGuardianTakenAgain();
+    takeAgain();
+  }
   errno = savedErrno;
 }
 
@@ -141,16 +176,17 @@ void armEmergencyRestore(int fd, const termios* launch, const termios* taken, st
     // The re-raise inside the handler must be delivered at once.
     ending.sa_flags = SA_SIGINFO | SA_NODEFER;
     for (int s : endingSignals()) install(s, ending);
+    // A second stop waits for the first; a continue comes in at any time
+    // (onStop), but does not interrupt a taking again.
     struct sigaction stop {};
     stop.sa_handler = onStop;
     sigemptyset(&stop.sa_mask);
-    // The stop and the taking again are not interrupted by the other.
     sigaddset(&stop.sa_mask, SIGTSTP);
-    sigaddset(&stop.sa_mask, SIGCONT);
     stop.sa_flags = SA_RESTART;
     install(SIGTSTP, stop);
     struct sigaction resume = stop;
     resume.sa_handler = onContinue;
+    sigaddset(&resume.sa_mask, SIGCONT);
     install(SIGCONT, resume);
   }
   armed.store(true);

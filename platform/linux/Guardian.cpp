@@ -1,242 +1,239 @@
+// The guardian gives the terminal back (writes the undo bytes, then puts the
+// launch modes back) only when every one of these holds, and otherwise
+// leaves the terminal alone:
+//
+//   1. The program's own process has ended. The guardian watches a pidfd of
+//      it: readable exactly when that process, through any exec, is gone.
+//      No other process holds it, so no child of a module keeps it waiting.
+//   2. The program told it the modes (the setup) and did not take back what
+//      it said: no clean end dismissed it, and no stop gave the terminal back
+//      without a continue taking it again.
+//   3. The terminal's foreground process group is the program's own group,
+//      the group of the program's parent at start or that of the session's
+//      leader (the shells that take the terminal back when their job ends).
+//      Any other group is another job's: another run, an editor, whatever a
+//      shell started since.
+//   4. The terminal is still exactly in the modes the program set (and these
+//      are not the launch modes already).
+// One more case gives back the screen's state alone (default colours, the
+// cursor shown, the scroll region reset, auto-wrap on; no line feed, no
+// modes): 1 to 3 hold, the foreground group is a shell's and not the
+// program's own, and the modes are no longer the program's. The shell has
+// taken the terminal back and set modes of its own (a job-control shell puts
+// back the modes it saved for a job a signal killed, often before the
+// guardian has looked, and its line editor sets its own), but leaves the
+// cursor hidden and auto-wrap off as the program left them.
+//
+// The job-control cases this rule was made from:
+//   - run in the foreground and killed: the group is still the program's,
+//     or already the shell's: given back;
+//   - stopped and then killed while the shell or another job holds the
+//     terminal: the stop gave it back and said so, so nothing is done;
+//     another job's group is left alone. A SIGSTOP says nothing: another
+//     job's terminal is left alone by its group, and under the shell's prompt
+//     only the screen's state the stopped program left is given back;
+//   - killed under a shell without job control: the program runs in the
+//     shell's group, which stays in the foreground: given back;
+//   - the program led its session (script, ssh -t, a terminal window that
+//     runs it directly): its end ends the session, the foreground group can
+//     no longer be read, and nothing else runs on that terminal: left alone;
+//   - setsid: no controlling terminal, so no raw modes and no guardian;
+//   - nohup: as in the foreground.
+// What it cannot tell apart: two runs at once in one process group (a shell
+// without job control running one in the background), both in the same
+// modes; the one that ends first is given back under the other.
+//
+// The program starts it before the modes change, so no moment of raw modes
+// is unguarded once it runs; it starts through posix_spawn (the program
+// waits only until the exec), and the guardian program forks once so that it
+// is no child of the program's.
 #include "platform/linux/Guardian.hpp"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mman.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
-#include <cstddef>
+#include <climits>
 #include <cstdlib>
-#include <new>
+#include <cstring>
 #include <optional>
 #include <string>
 
+#include "platform/linux/GuardianProtocol.hpp"
 #include "platform/linux/ModuleExec.hpp"
 
 namespace herd {
 namespace {
 
-// What the clean end writes into the pipe.
-constexpr char kDismissed = 'e';
+// The messages' write end as the signal handlers see it.
+std::atomic<int> messagesFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler");
 
-bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc) && cfgetispeed(&a) == cfgetispeed(&b) &&
-         cfgetospeed(&a) == cfgetospeed(&b);
+void tell(guardian::Message message) {
+  const int fd = messagesFd.load();
+  if (fd < 0) return;
+  const int savedErrno = errno;
+  // The pipe never blocks (O_NONBLOCK) and a gone guardian is EPIPE (SIGPIPE
+  // is caught): either way there is nothing more to say.
+  [[maybe_unused]] const ssize_t written = ::write(fd, &message, 1);
+  errno = savedErrno;
 }
 
-// The program's process has ended without a clean end: the terminal is given
-// back only while it is still as the program set it, so modes that anyone
-// else set since are kept.
-void giveBackIfStillTaken(int tty, const termios& launch, const termios& taken, std::string_view undo) {
-  termios now{};
-  if (::tcgetattr(tty, &now) == 0 && sameModes(now, taken) && !sameModes(now, launch)) {
-    // Nothing can be done for a terminal that takes no more; the modes
-    // come next either way.
-    [[maybe_unused]] const ssize_t written = ::write(tty, undo.data(), undo.size());
-    ::tcsetattr(tty, TCSANOW, &launch);
+// Where the guardian program stands: beside the running program (the build
+// tree), or where the installation puts it relative to the program.
+std::optional<std::string> guardianProgram() {
+  std::array<char, PATH_MAX> exe{};
+  const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+  if (n <= 0) return std::nullopt;
+  std::string path(exe.data(), static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  const std::string folder = path.substr(0, slash + 1);
+  for (const std::string& candidate : {folder + guardian::kProgramName, folder + HERD_GUARDIAN_FROM_PROGRAM})
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  return std::nullopt;
+}
+
+// The spawn's steps for the guardian's descriptors: each one first above
+// every source, then into its place, everything else closed; 0-2 on
+// /dev/null, or closed where there is none.
+int layOut(posix_spawn_file_actions_t& actions, const std::array<int, 3>& sources) {
+  const int above = *std::max_element(sources.begin(), sources.end()) + 1;
+  const std::array<int, 3> places{guardian::kProgramFd, guardian::kTerminalFd, guardian::kMessagesFd};
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    if (const int e = posix_spawn_file_actions_adddup2(&actions, sources[i], above + static_cast<int>(i)); e != 0)
+      return e;
+  for (std::size_t i = 0; i < places.size(); ++i)
+    if (const int e = posix_spawn_file_actions_adddup2(&actions, above + static_cast<int>(i), places[i]); e != 0)
+      return e;
+  if (const int e = posix_spawn_file_actions_addclosefrom_np(&actions, guardian::kMessagesFd + 1); e != 0) return e;
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  const bool haveNull = null >= 0;
+  if (haveNull) ::close(null);
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    const int e = haveNull ? posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0)
+                           : posix_spawn_file_actions_addclose(&actions, fd);
+    if (e != 0) return e;
   }
-}
-
-// Descriptors of the guardian: the pipe's read end and the terminal.
-constexpr int kPipe = STDERR_FILENO + 1;
-constexpr int kTerminal = STDERR_FILENO + 2;
-// The middle process and the guardian each run on a stack of their own.
-constexpr std::size_t kStackBytes = 16 * 1024;
-
-// The guardian and the process it is started through share the program's
-// memory, as a vfork child does, and run with every signal blocked, so no
-// handler of the program's runs in them. Where the kernel is called
-// directly, the middle process runs alongside the program: the C library's
-// calls would write errno, which is the program's own. Elsewhere the
-// program waits until the middle process has ended.
-#if defined(__x86_64__)
-constexpr bool kMiddleAlongside = true;
-
-long kernelCall(long number, long a = 0, long b = 0, long c = 0, long d = 0) {
-  long result = 0;
-  register long r10 __asm__("r10") = d;
-  __asm__ volatile("syscall"
-                   : "=a"(result)
-                   : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10)
-                   : "rcx", "r11", "memory");
-  return result;
-}
-
-// A process in this memory that runs fn(arg) on `stackTop` and ends with
-// its result. Returns its process ID, or minus the errno value.
-extern "C" long herd_guardian_clone(unsigned long flags, char* stackTop, int (*fn)(void*), void* arg);
-__asm__(R"(
-    .text
-    .globl herd_guardian_clone
-    .hidden herd_guardian_clone
-    .type herd_guardian_clone, @function
-herd_guardian_clone:
-    endbr64
-    andq $-16, %rsi
-    subq $16, %rsi
-    movq %rdx, 0(%rsi)
-    movq %rcx, 8(%rsi)
-    xorl %edx, %edx
-    xorl %r10d, %r10d
-    xorl %r8d, %r8d
-    movl $56, %eax
-    syscall
-    testq %rax, %rax
-    jnz 1f
-    xorl %ebp, %ebp
-    popq %rax
-    popq %rdi
-    call *%rax
-    movl %eax, %edi
-    movl $60, %eax
-    syscall
-    hlt
-1:
-    ret
-    .size herd_guardian_clone, .-herd_guardian_clone
-)");
-
-long startProcess(unsigned long flags, char* stackTop, int (*fn)(void*), void* arg) {
-  return herd_guardian_clone(flags, stackTop, fn, arg);
-}
-long closeFd(int fd) { return kernelCall(SYS_close, fd); }
-long dupFd(int fd) { return kernelCall(SYS_dup, fd); }
-long dupFdTo(int fd, int to) { return kernelCall(SYS_dup2, fd, to); }
-long closeFrom(int fd) { return kernelCall(SYS_close_range, fd, ~0U, 0); }
-long openNull() { return kernelCall(SYS_openat, AT_FDCWD, reinterpret_cast<long>("/dev/null"), O_RDWR); }
-long newProcessGroup() { return kernelCall(SYS_setpgid, 0, 0); }
-long readByte(int fd, char* byte) { return kernelCall(SYS_read, fd, reinterpret_cast<long>(byte), 1); }
-#else
-constexpr bool kMiddleAlongside = false;
-
-long result(long r) { return r < 0 ? -errno : r; }
-long startProcess(unsigned long flags, char* stackTop, int (*fn)(void*), void* arg) {
-  return result(::clone(fn, stackTop, static_cast<int>(flags), arg));
-}
-long closeFd(int fd) { return result(::close(fd)); }
-long dupFd(int fd) { return result(::dup(fd)); }
-long dupFdTo(int fd, int to) { return result(::dup2(fd, to)); }
-long closeFrom(int fd) { return result(::close_range(fd, ~0U, 0)); }
-long openNull() { return result(::open("/dev/null", O_RDWR)); }
-long newProcessGroup() { return result(::setpgid(0, 0)); }
-long readByte(int fd, char* byte) { return result(::read(fd, byte, 1)); }
-#endif
-
-}  // namespace
-
-// What the guardian holds, written before it starts into memory of its own
-// that the program's process never writes again; the undo bytes follow it.
-struct GuardianWatch {
-  int pipeRead;
-  int pipeWrite;
-  int terminalFd;
-  termios launch;
-  termios taken;
-  std::size_t undoSize;
-  char* middleStack;
-  char* guardianStack;
-  std::size_t mapped;
-  // Set by the middle process before it ends: the guardian's process ID,
-  // or minus the errno value of its start.
-  long guardian;
-  std::string_view undo() const { return {reinterpret_cast<const char*>(this + 1), undoSize}; }
-};
-
-namespace {
-
-// The guardian touches nothing of the program's memory but its own stack
-// and its watch until the read has returned: by then the pipe's write end is
-// closed, so the program's process is gone or runs a module in memory of
-// its own, or it was a clean end's dismissal. Only then may the C library
-// be called. Its signals stay blocked: it ends with the program, and the
-// kernel lets a process that blocks SIGTTOU set the modes from the
-// background.
-int guard(void* arg) {
-  const GuardianWatch& watch = *static_cast<const GuardianWatch*>(arg);
-  char said = 0;
-  long n = 0;
-  while ((n = readByte(kPipe, &said)) == -EINTR) {
-  }
-  if (n == 0) giveBackIfStillTaken(kTerminal, watch.launch, watch.taken, watch.undo());
   return 0;
 }
 
-// The middle process makes the guardian's process state, starts the
-// guardian and ends, so the system adopts the guardian: it is never a
-// child of the program and never stays a zombie.
-int startGuardian(void* arg) {
-  GuardianWatch& watch = *static_cast<GuardianWatch*>(arg);
-  // Out of the program's job: a kill of the job does not reach it.
-  newProcessGroup();
-  // Nothing else of the program's is kept open: not its standard
-  // descriptors, not its self-pipe, not the pipe's write end. The two kept
-  // move to 3 and 4 (dup2 of a descriptor onto itself leaves it).
-  closeFd(watch.pipeWrite);
-  const long terminal = watch.terminalFd == kPipe ? dupFd(watch.terminalFd) : watch.terminalFd;
-  dupFdTo(watch.pipeRead, kPipe);
-  dupFdTo(static_cast<int>(terminal), kTerminal);
-  closeFrom(kTerminal + 1);
-  const long null = openNull();
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) dupFdTo(static_cast<int>(null), fd);
-  if (null > kTerminal) closeFd(static_cast<int>(null));
-  watch.guardian = startProcess(CLONE_VM | SIGCHLD, watch.guardianStack + kStackBytes, guard, &watch);
-  return 0;
+// Its own process group (no key of the terminal signals it), every signal
+// blocked (it ends with the program or SIGKILL, and the kernel lets a
+// process that blocks SIGTTOU set the modes from the background), every
+// action the default one.
+int attributes(posix_spawnattr_t& attr) {
+  sigset_t all;
+  sigfillset(&all);
+  if (const int e = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                                        POSIX_SPAWN_SETSIGDEF);
+      e != 0)
+    return e;
+  if (const int e = posix_spawnattr_setpgroup(&attr, 0); e != 0) return e;
+  if (const int e = posix_spawnattr_setsigmask(&attr, &all); e != 0) return e;
+  return posix_spawnattr_setsigdefault(&attr, &all);
+}
+
+int closeBoth(int a, int b, int error) {
+  ::close(a);
+  ::close(b);
+  return error;
 }
 
 }  // namespace
+
+void tellGuardianGivenBack() { tell(guardian::Message::GivenBack); }
+
+void tellGuardianTakenAgain() { tell(guardian::Message::TakenAgain); }
 
 Guardian::~Guardian() {
   reapMiddle(true);
-  if (pipeWrite_ >= 0) ::close(pipeWrite_);
+  if (messages_ >= 0) {
+    messagesFd.store(-1);
+    ::close(messages_);
+  }
 }
 
-// The guardian is started without a copy of the program's memory: a fork,
-// and the copy-on-write faults the program takes after it, would cost the
-// first page a tenth of its time.
-int Guardian::start(int terminalFd, const termios& launch, const termios& taken, std::string_view undo) {
-  if (pipeWrite_ >= 0) return 0;
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const std::size_t head = (sizeof(GuardianWatch) + undo.size() + page - 1) / page * page;
-  const std::size_t size = head + 2 * kStackBytes;
-  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (memory == MAP_FAILED) return errno;
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
+int Guardian::start(int terminalFd, const termios& launch, const termios& taken, std::string_view undo,
+                    std::string_view screenUndo) {
+  if (messages_ >= 0) return 0;
+  const std::optional<std::string> program = guardianProgram();
+  if (!program) return ENOENT;
+  const int self = static_cast<int>(::syscall(SYS_pidfd_open, ::getpid(), 0));
+  if (self < 0) return errno;
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) {
     const int error = errno;
-    ::munmap(memory, size);
+    ::close(self);
     return error;
   }
-  char* const base = static_cast<char*>(memory);
-  watch_ = new (memory) GuardianWatch{fds[0], fds[1], terminalFd, launch, taken, undo.size(), base + head,
-                                      base + head + kStackBytes, size, -EAGAIN};
-  std::copy(undo.begin(), undo.end(), reinterpret_cast<char*>(watch_ + 1));
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  ::sigprocmask(SIG_SETMASK, &all, &before);
-  const long middle = startProcess(CLONE_VM | SIGCHLD | (kMiddleAlongside ? 0 : CLONE_VFORK),
-                                   watch_->middleStack + kStackBytes, startGuardian, watch_);
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  ::close(fds[0]);
-  if (middle < 0) {
-    ::close(fds[1]);
-    ::munmap(memory, size);
-    watch_ = nullptr;
-    return static_cast<int>(-middle);
+  // The setup is in the pipe before the guardian runs: however soon the
+  // program dies, the guardian knows what to put back.
+  guardian::Setup setup{};
+  setup.launch = launch;
+  setup.taken = taken;
+  told_ = taken;
+  setup.programGroup = ::getpgrp();
+  setup.shellGroup = ::getpgid(::getppid());
+  setup.sessionGroup = ::getsid(0);
+  setup.undoLength = static_cast<std::uint32_t>(std::min(undo.size(), guardian::kUndoCapacity));
+  std::copy_n(undo.data(), setup.undoLength, setup.undo);
+  setup.screenUndoLength = static_cast<std::uint32_t>(std::min(screenUndo.size(), guardian::kUndoCapacity));
+  std::copy_n(screenUndo.data(), setup.screenUndoLength, setup.screenUndo);
+  std::array<char, 1 + sizeof setup> message{static_cast<char>(guardian::Message::Setup)};
+  std::memcpy(message.data() + 1, &setup, sizeof setup);
+  if (::write(pipe[1], message.data(), message.size()) != static_cast<ssize_t>(message.size())) {
+    const int error = errno != 0 ? errno : EIO;
+    ::close(self);
+    return closeBoth(pipe[0], pipe[1], error);
   }
-  // The memory stays mapped for good: the guardian runs in it. Whether the
-  // guardian started is known once the middle process has ended.
-  middle_ = static_cast<pid_t>(middle);
-  pipeWrite_ = fds[1];
-  if (!kMiddleAlongside) reapMiddle(true);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  const std::string watched = std::to_string(::getpid());
+  char* argv[] = {const_cast<char*>(guardian::kProgramName), const_cast<char*>(watched.c_str()), nullptr};
+  char* envp[] = {nullptr};
+  pid_t middle = -1;
+  int error = layOut(actions, {self, terminalFd, pipe[0]});
+  if (error == 0) error = attributes(attr);
+  if (error == 0) error = posix_spawn(&middle, program->c_str(), &actions, &attr, argv, envp);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(self);
+  ::close(pipe[0]);
+  if (error != 0) {
+    ::close(pipe[1]);
+    return error;
+  }
+  // The handlers' writes never wait for a guardian that does not read.
+  ::fcntl(pipe[1], F_SETFL, O_NONBLOCK);
+  middle_ = middle;
+  messages_ = pipe[1];
+  messagesFd.store(messages_);
   return 0;
+}
+
+void Guardian::taken(const termios& modes) {
+  if (guardian::sameModes(modes, told_)) return;
+  told_ = modes;
+  std::array<char, 1 + sizeof(termios)> message{static_cast<char>(guardian::Message::Taken)};
+  std::memcpy(message.data() + 1, &modes, sizeof modes);
+  send(message.data(), message.size());
+}
+
+void Guardian::send(const void* message, std::size_t size) {
+  if (messages_ < 0) return;
+  [[maybe_unused]] const ssize_t written = ::write(messages_, message, size);
 }
 
 void Guardian::reapMiddle(bool wait) {
@@ -244,18 +241,8 @@ void Guardian::reapMiddle(bool wait) {
   pid_t reaped = 0;
   while ((reaped = ::waitpid(middle_, nullptr, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
   }
-  if (reaped == 0) return;
-  middle_ = -1;
-  // Reaped here, or by the system when SIGCHLD is ignored: the middle
-  // process has ended either way, and its word stands in the watch. When
-  // the guardian did not start, nobody watches the pipe, and nobody runs
-  // in the guardian's memory.
-  if (watch_->guardian <= 0) {
-    ::close(pipeWrite_);
-    pipeWrite_ = -1;
-    ::munmap(watch_, watch_->mapped);
-    watch_ = nullptr;
-  }
+  // Reaped, or by the system when SIGCHLD is ignored (ECHILD): gone.
+  if (reaped != 0) middle_ = -1;
 }
 
 void Guardian::adoptFromEnvironment() {
@@ -265,38 +252,40 @@ void Guardian::adoptFromEnvironment() {
   ::unsetenv(kGuardianVariable);
   if (!number) return;
   const int fd = *number;
-  struct stat st {};
   // Only the write end of a pipe, beyond the standard descriptors, is the
   // guardian's; anything else is left as found.
+  struct stat st {};
   const int flags = ::fcntl(fd, F_GETFL);
   if (fd <= STDERR_FILENO || flags < 0 || (flags & O_ACCMODE) != O_WRONLY || ::fstat(fd, &st) != 0 ||
       !S_ISFIFO(st.st_mode))
     return;
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  pipeWrite_ = fd;
+  messages_ = fd;
+  messagesFd.store(fd);
 }
 
-void Guardian::handOn() {
+void Guardian::handOn(bool runtimeModule) {
   // No child of this process crosses into the module.
   reapMiddle(true);
-  if (pipeWrite_ < 0) return;
-  ::fcntl(pipeWrite_, F_SETFD, 0);
-  ::setenv(kGuardianVariable, std::to_string(pipeWrite_).c_str(), 1);
+  if (messages_ < 0 || !runtimeModule) return;
+  ::fcntl(messages_, F_SETFD, 0);
+  ::setenv(kGuardianVariable, std::to_string(messages_).c_str(), 1);
 }
 
 void Guardian::keep() {
-  if (pipeWrite_ < 0) return;
-  ::fcntl(pipeWrite_, F_SETFD, FD_CLOEXEC);
+  if (messages_ < 0) return;
+  ::fcntl(messages_, F_SETFD, FD_CLOEXEC);
   ::unsetenv(kGuardianVariable);
 }
 
 void Guardian::dismiss() {
   reapMiddle(true);
-  if (pipeWrite_ < 0) return;
-  // A guardian that is gone already (EPIPE; SIGPIPE is caught) needs no word.
-  [[maybe_unused]] const ssize_t written = ::write(pipeWrite_, &kDismissed, 1);
-  ::close(pipeWrite_);
-  pipeWrite_ = -1;
+  if (messages_ < 0) return;
+  messagesFd.store(-1);
+  const char said = static_cast<char>(guardian::Message::Dismissed);
+  send(&said, 1);
+  ::close(messages_);
+  messages_ = -1;
 }
 
 }  // namespace herd

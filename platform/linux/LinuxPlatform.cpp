@@ -2,6 +2,7 @@
 
 #include "platform/protocol/DisplayWriter.hpp"
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -155,10 +156,10 @@ struct LinuxPlatform::Impl {
       writer.compose();
     updateEmergencyUndo();
     send();
-    // After the first screen is out; the process the guardian was started
-    // through has ended by then (or ends within microseconds), and no later
-    // flush makes the call.
-    guardian.reapMiddle(true);
+    // The process the guardian was started through ends within
+    // microseconds of its start; it is reaped at the first flush that finds
+    // it ended, and waited for before an exec or the end.
+    guardian.reapMiddle(false);
   }
 
   // Opens the terminal and chooses the writer for it.
@@ -239,6 +240,9 @@ LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
   if (std::getenv(kInheritedStateVariable) == nullptr) return;
   impl_->guardian.adoptFromEnvironment();
   impl_->armBeforeTheStateIsRead();
+  // The hand-over held back every signal the restore meets until now.
+  const sigset_t restoring = restoringSignalSet();
+  ::sigprocmask(SIG_UNBLOCK, &restoring, nullptr);
 }
 
 LinuxPlatform::~LinuxPlatform() {
@@ -276,11 +280,25 @@ ScreenGeometry LinuxPlatform::openScreen(TextConsole& console) {
   const std::optional<termios> raw = found ? std::optional(rawModesFrom(*found)) : std::nullopt;
   // A stop from now on takes the raw modes again, set or not yet.
   p.keepLaunchModes(raw ? &*raw : nullptr);
-  if (raw && (geometry.error = p.terminal.setModes(*raw)) != 0) {
-    p.terminal.close();
-    disarmEmergencyRestore();
-    p.screenOpen = false;
-    return geometry;
+  // The guardian runs before the modes change, so no moment of raw modes
+  // is left to a fatal signal's handler alone. One that cannot be had (no
+  // guardian program, no process or descriptor left) leaves the run as safe
+  // as it was without one: it goes on. It gives back what most terminals
+  // start with: the modes the terminal's answers report come later.
+  if (raw)
+    p.guardian.start(p.terminal.outputFd(), p.launch.modes, *raw,
+                     p.plain ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(p.launch.found),
+                     p.plain ? std::string() : DisplayWriter::screenStateUndo(p.launch.found));
+  if (raw) {
+    if ((geometry.error = p.terminal.setModes(*raw)) != 0) {
+      p.terminal.close();
+      disarmEmergencyRestore();
+      p.screenOpen = false;
+      return geometry;
+    }
+    // The modes as the terminal took them (a driver may refuse a flag).
+    p.armRestore();
+    p.guardian.taken(p.taken);
   }
 
   const TerminalSize size = p.terminal.size();
@@ -296,14 +314,7 @@ ScreenGeometry LinuxPlatform::openScreen(TextConsole& console) {
   // gives them back from before they go out.
   p.updateEmergencyUndo();
   p.send();
-  // The guardian and the locale are taken while the terminal answers the
-  // queries just sent. A guardian that cannot be had (no process or pipe
-  // left) leaves the run as safe as it was without one: it goes on. The
-  // modes the terminal's answers report come later; it gives back what
-  // most terminals start with.
-  if (found)
-    p.guardian.start(p.terminal.outputFd(), p.launch.modes, p.taken,
-                     p.plain ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(p.launch.found));
+  // The locale is taken while the terminal answers the queries just sent.
   p.takeLocale();
 
   geometry.width = consoleWidthFor(size.columns);
@@ -325,9 +336,8 @@ int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std
   nameProcessAfterModule();
   const std::optional<LaunchState> handed = decodeLaunchState(launchState);
   // The terminal keeps the front-end's modes. The launch modes handed on are
-  // given back at the end only where the terminal bears them out; otherwise
-  // ordinary line modes made from the present ones are, so the terminal is
-  // never left raw, nor in modes a forged state chose.
+  // given back at the end; without them, ordinary line modes made from the
+  // present ones are, so the terminal is never left raw.
   const bool useTerminal = !handed || handed->hadTerminal;
   if (const int error = p.openTerminal(useTerminal); error != 0) return error;
   p.takeLocale();
@@ -427,7 +437,7 @@ std::uint16_t LinuxPlatform::execModule(const ModuleStart& start, bool startPrep
   // descriptors.
   if (!startPrepared) prepared.close();
   // The module's process is this one: the guardian watches it on.
-  impl_->guardian.handOn();
+  impl_->guardian.handOn(start.kind == CodeKind::RuntimeModule);
   const std::uint16_t error = execModuleImage(impl_->moduleFile, start, ExecutableRoute::Memfd, std::move(prepared));
   impl_->guardian.keep();
   return error;

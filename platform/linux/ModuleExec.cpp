@@ -15,9 +15,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/linux/FileDescriptor.hpp"
+#include "platform/linux/Guardian.hpp"
+#include "platform/linux/Signals.hpp"
 #include "run/InheritedState.hpp"
 
 extern char** environ;
@@ -117,29 +120,66 @@ std::uint16_t executableTemporaryFile(CopyableModuleFile& file, const ModuleStar
   return 0;
 }
 
+bool startsWith(const char* entry, const std::string& prefix) {
+  return std::strncmp(entry, prefix.c_str(), prefix.size()) == 0;
+}
+
 // The current environment, with the state variable naming `stateFd` in place
-// of any it held before.
-std::vector<std::string> moduleEnvironment(int stateFd) {
-  const std::string prefix = std::string(kInheritedStateVariable) + "=";
+// of any it held before. A module not built on the runtime (no `stateFd`)
+// gets neither of the hand-over's variables.
+std::vector<std::string> moduleEnvironment(std::optional<int> stateFd) {
+  const std::string state = std::string(kInheritedStateVariable) + "=";
+  const std::string guardian = std::string(kGuardianVariable) + "=";
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-    if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.emplace_back(*e);
-  env.push_back(prefix + std::to_string(stateFd));
+    if (!startsWith(*e, state) && (stateFd || !startsWith(*e, guardian))) env.emplace_back(*e);
+  if (stateFd) env.push_back(state + std::to_string(*stateFd));
   return env;
 }
 
 bool refusedToExecute(int error) { return error == EACCES || error == EPERM; }
 
+// A module built on the runtime finds every signal the emergency restore
+// meets blocked across the exec, until its first step has armed its own
+// restore: one that comes meanwhile waits, and is met by that restore. (The
+// break signals are held by the run around the whole hand-over.) Put back
+// when the exec fails.
+class RestoringSignalsHeld {
+ public:
+  explicit RestoringSignalsHeld(CodeKind kind) {
+    if (kind != CodeKind::RuntimeModule) return;
+    const sigset_t restoring = restoringSignalSet();
+    error_ = ::sigprocmask(SIG_BLOCK, &restoring, &previous_) != 0 ? errno : 0;
+    held_ = error_ == 0;
+  }
+  ~RestoringSignalsHeld() {
+    if (held_) ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  RestoringSignalsHeld(const RestoringSignalsHeld&) = delete;
+  RestoringSignalsHeld& operator=(const RestoringSignalsHeld&) = delete;
+  int error() const { return error_; }
+
+ private:
+  sigset_t previous_{};
+  int error_ = 0;
+  bool held_ = false;
+};
+
 std::uint16_t startModule(CopyableModuleFile& file, const ModuleStart& start, ExecutableRoute route,
                           FileDescriptor prepared) {
+  // Only a module built on the runtime reads a state; no other is handed
+  // one, nor anything that names it.
+  const bool runtimeModule = start.kind == CodeKind::RuntimeModule;
   FileDescriptor state;
   int createErrno = 0;
-  if (const std::uint16_t error =
-          sealedMemfd(kStateMemfdName, 0, file, start.stateHead, {&start.data, &start.constants}, state, createErrno);
-      error != 0)
-    return error;
+  if (runtimeModule) {
+    if (const std::uint16_t error = sealedMemfd(kStateMemfdName, 0, file, start.stateHead,
+                                                {&start.data, &start.constants}, state, createErrno);
+        error != 0)
+      return error;
+  }
 
-  const std::vector<std::string> env = moduleEnvironment(state.get());
+  const std::vector<std::string> env = moduleEnvironment(runtimeModule ? std::optional(state.get()) : std::nullopt);
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
@@ -147,6 +187,8 @@ std::uint16_t startModule(CopyableModuleFile& file, const ModuleStart& start, Ex
   std::string name = start.name;
   char* argv[] = {name.data(), nullptr};
 
+  RestoringSignalsHeld held(start.kind);
+  if (held.error() != 0) return fileErrorNumber(held.error());
   // The module file stays open until the exec closes it (close-on-exec): a
   // memfd the system refuses to execute is followed by the temporary file,
   // copied from it too.

@@ -26,15 +26,20 @@ enum class ExecutableRoute { Memfd, TemporaryFile };
 std::uint16_t copyPart(CopyableModuleFile& file, const FilePart& part, int to);
 
 // Puts the module `start` describes in this process's place: same process
-// id, same terminal. The code part is copied from `file` into the executable
-// and the state (its head, then the data and constants parts copied from the
-// file) into a sealed descriptor that survives the exec, named by the
-// environment variable kInheritedStateVariable; the module starts under its
+// id, same terminal. The code part is copied from `file` into the executable;
+// for a module built on the runtime the state (its head, then the data and
+// constants parts copied from the file) goes into a sealed descriptor that
+// survives the exec, named by the environment variable
+// kInheritedStateVariable, and any other module gets no state, no
+// descriptor and no variable of the hand-over's. The module starts under its
 // file's name, and the exec closes `file` (it is close-on-exec). The caller
 // holds the break signals across it (the module releases them once its
-// handlers are in). Returns only on failure, with the run-time error number
-// and the file closed. On the memfd route a `prepared` executable
-// (prepareExecutable) is started instead of a fresh copy of the code.
+// handlers are in); for a module built on the runtime every signal the
+// emergency restore meets is blocked across the exec too (the module
+// unblocks them once its restore is armed). Returns only on failure, with
+// the run-time error number, the file closed and the signals as they were.
+// On the memfd route a `prepared` executable (prepareExecutable) is started
+// instead of a fresh copy of the code.
 std::uint16_t execModuleImage(CopyableModuleFile& file, const ModuleStart& start,
                               ExecutableRoute route = ExecutableRoute::Memfd, FileDescriptor prepared = {});
 

@@ -80,6 +80,14 @@ sigset_t breakSignalSet() {
   return set;
 }
 
+sigset_t restoringSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : endingSignals()) sigaddset(&set, s);
+  sigaddset(&set, SIGTSTP);
+  return set;
+}
+
 std::span<const int> endingSignals() {
   // Filled once, before any handler that reads it can run: the first call
   // comes from arming the restore, in the main flow.

@@ -31,6 +31,10 @@ inline constexpr std::array<int, 4> kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGIL
 // The break signals as a set, to block and unblock them together (a
 // hand-over holds them back).
 sigset_t breakSignalSet();
+// The signals the emergency restore meets (the ending signals and the
+// stop) as a set: blocked across the exec into a module built on the
+// runtime until its first step has armed its own restore.
+sigset_t restoringSignalSet();
 // The ending signals: the faults, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ,
 // SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and
 // every real-time signal. Safe to call from a signal handler.

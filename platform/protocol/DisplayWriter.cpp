@@ -484,16 +484,24 @@ void DisplayWriter::endCursorHidden() {
   send();
 }
 
-std::string DisplayWriter::emergencyUndo(const FoundModes& found) {
+namespace {
+
+std::string undoBytes(const FoundModes& found, std::string_view lineEnd) {
   std::string bytes(kDefaultColours);
   bytes.append(found.cursorVisible.value_or(true) ? kCursorShown : kCursorHidden);
   bytes.append(kSaveCursor);
   bytes.append(kScrollRegionReset);
   bytes.append(kRestoreCursor);
-  bytes.append("\r\n");
+  bytes.append(lineEnd);
   if (found.autoWrap.value_or(true)) bytes.append(kAutoWrapOn);
   return bytes;
 }
+
+}  // namespace
+
+std::string DisplayWriter::emergencyUndo(const FoundModes& found) { return undoBytes(found, "\r\n"); }
+
+std::string DisplayWriter::screenStateUndo(const FoundModes& found) { return undoBytes(found, ""); }
 
 std::string DisplayWriter::emergencyUndoAsDrawn() const {
   if (console_ == nullptr) return {};

@@ -49,6 +49,8 @@ class DisplayWriter final : public Display {
   // the cursor's visibility, the scroll region reset with the cursor kept in
   // place, a fresh line, auto-wrap.
   static std::string emergencyUndo(const FoundModes& found);
+  // The same without the line feed: the screen's state alone.
+  static std::string screenStateUndo(const FoundModes& found);
   // The undo bytes of the fatal-signal and stop roads, as the last flush
   // left the terminal: default colours, the cursor's visibility as found,
   // the scroll region reset, a fresh line below what was drawn as the end

@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <iterator>
-
 #include "console/Cell.hpp"
 
 namespace herd {
@@ -53,20 +50,8 @@ termios cookedModesFrom(const termios& modes) {
   return cooked;
 }
 
-namespace {
-
-// The flags and the control characters; the line discipline and the speeds
-// are the terminal's own, kept by every change of modes the console makes.
-bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
-}
-
-}  // namespace
-
 termios modesToGiveBack(const std::optional<termios>& handedLaunch, const termios& present) {
-  if (handedLaunch && sameModes(rawModesFrom(*handedLaunch), present)) return *handedLaunch;
-  return cookedModesFrom(present);
+  return handedLaunch ? *handedLaunch : cookedModesFrom(present);
 }
 
 int consoleWidthFor(int terminalColumns) {

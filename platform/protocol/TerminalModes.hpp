@@ -20,10 +20,12 @@ termios rawModesFrom(const termios& launch);
 termios cookedModesFrom(const termios& modes);
 
 // The modes the end of a run started by a hand-over gives back: the launch
-// modes the front-end handed on, but only where the terminal's present modes
-// are exactly the raw modes the front-end made from them; otherwise (none
-// handed on, or modes the terminal does not bear out, as a forged state's)
-// ordinary line modes made from the present ones.
+// modes the front-end handed on, or, when none were, ordinary line modes made
+// from the present ones. The handed modes are not checked against the
+// present ones: the raw modes overwrite exactly the bits that matter (echo,
+// line editing), so no comparison could tell a forged state from a true one,
+// and the state comes from the same user's front-end through a sealed
+// descriptor, across no boundary of trust.
 termios modesToGiveBack(const std::optional<termios>& handedLaunch, const termios& present);
 
 // The quit character the break key is: Ctrl+\.

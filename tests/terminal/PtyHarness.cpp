@@ -139,6 +139,11 @@ PtyHarness::~PtyHarness() {
     ::kill(pid_, SIGKILL);
     reap(true);
   }
+  if (shell_ > 0) {
+    ::kill(shell_, SIGKILL);
+    waitpid(shell_, nullptr, 0);
+  }
+  if (report_ >= 0) ::close(report_);
   if (master_ >= 0) ::close(master_);
   vterm_free(vterm_);
 }
@@ -185,29 +190,77 @@ void PtyHarness::start(const std::string& program, const std::vector<std::string
   std::vector<char*> argv = nullTerminated(argumentStrings);
   std::vector<char*> envp = nullTerminated(environmentStrings);
   const char* directory = options_.workingDirectory.empty() ? nullptr : options_.workingDirectory.c_str();
-
-  pid_ = fork();
-  if (pid_ < 0) fail("fork");
-  if (pid_ == 0) {
-    // The child: a session of its own whose controlling terminal is the
-    // slave, signals as a fresh shell job finds them.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) fail("pipe2");
+  shell_ = fork();
+  if (shell_ < 0) fail("fork");
+  if (shell_ == 0) {
+    // The stand-in for a job-control shell: it leads a session whose
+    // controlling terminal is the slave, runs the program as its foreground
+    // job, takes the terminal back when the job has ended, passes a hang-up
+    // on to the job, and stays until the harness ends it.
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
-    inheritAs(slave, STDIN_FILENO);
-    inheritAs(slave, STDOUT_FILENO);
-    inheritAs(slave, STDERR_FILENO);
-    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (directory && chdir(directory) != 0) _exit(126);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    signal(SIGTTOU, SIG_IGN);
+    sigset_t waited;
+    sigemptyset(&waited);
+    sigaddset(&waited, SIGCHLD);
+    sigaddset(&waited, SIGHUP);
+    sigprocmask(SIG_BLOCK, &waited, nullptr);
+    const pid_t job = fork();
+    if (job == 0) {
+      // The job: a process group of its own in the foreground, signals as
+      // a fresh shell job finds them.
+      setpgid(0, 0);
+      tcsetpgrp(slave, getpid());
+      inheritAs(slave, STDIN_FILENO);
+      inheritAs(slave, STDOUT_FILENO);
+      inheritAs(slave, STDERR_FILENO);
+      for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      if (directory && chdir(directory) != 0) _exit(126);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    setpgid(job, job);
+    tcsetpgrp(slave, job);
+    // Nothing of the test's is held here: a master kept open would keep its
+    // terminal from hanging up.
+    const int out = report[1];
+    if (out > 3) close_range(3, static_cast<unsigned>(out - 1), 0);
+    close_range(static_cast<unsigned>(out + 1), ~0U, 0);
+    if (::write(out, &job, sizeof job) != sizeof job) _exit(1);
+    for (;;) {
+      int sig = 0;
+      if (sigwait(&waited, &sig) != 0) continue;
+      if (sig == SIGHUP) {
+        ::kill(-job, SIGHUP);
+        ::kill(-job, SIGCONT);
+        continue;
+      }
+      JobEnd end{};
+      if (wait4(job, &end.status, WNOHANG, &end.usage) != job) continue;
+      const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (tty >= 0) {
+        tcsetpgrp(tty, getpgrp());
+        ::close(tty);
+      }
+      if (::write(out, &end, sizeof end) != sizeof end) _exit(1);
+      for (;;) pause();
+    }
   }
+  ::close(report[1]);
+  report_ = report[0];
   // The child holds the slave now; the parent reads the program's side
   // through the master only, so the master reports the end of the program's
   // output (EIO once the last slave descriptor is closed).
   ::close(slave);
+  pollfd told{report_, POLLIN, 0};
+  if (::poll(&told, 1, static_cast<int>(kDefaultBound.count())) != 1 || ::read(report_, &pid_, sizeof pid_) != sizeof pid_)
+    fail("the job was not started");
+  if (fcntl(report_, F_SETFL, fcntl(report_, F_GETFL) | O_NONBLOCK) != 0) fail("O_NONBLOCK");
 }
 
 void PtyHarness::writeKeys(std::string_view bytes) {
@@ -262,12 +315,15 @@ void PtyHarness::readAvailable() {
 }
 
 void PtyHarness::reap(bool block) {
-  if (!running()) return;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid_, &status, block ? 0 : WNOHANG, &usage) == pid_) {
-    status_ = status;
-    usage_ = usage;
+  if (!running() || report_ < 0) return;
+  if (block) {
+    pollfd told{report_, POLLIN, 0};
+    ::poll(&told, 1, static_cast<int>(kDefaultBound.count()));
+  }
+  JobEnd end{};
+  if (::read(report_, &end, sizeof end) == sizeof end) {
+    status_ = end.status;
+    usage_ = end.usage;
   }
 }
 
@@ -338,6 +394,14 @@ void PtyHarness::closeMaster() {
   if (master_ >= 0) ::close(master_);
   master_ = -1;
   pendingKeys_.clear();
+}
+
+void PtyHarness::holdOutput(bool held) {
+  const int slave = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) fail("open " + slaveName_);
+  const int result = tcflow(slave, held ? TCOOFF : TCOON);
+  ::close(slave);
+  if (result != 0) fail("tcflow");
 }
 
 void PtyHarness::resize(int rows, int columns) {

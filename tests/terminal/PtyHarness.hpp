@@ -4,8 +4,10 @@
 // writer. Everything the program writes is fed to the emulator; the
 // emulator's answers to the program's queries (cursor position report,
 // device attributes) go back to the program as input, unless the terminal is
-// made not to answer. The program runs in its own session with the terminal
-// as its controlling terminal, as under a shell.
+// made not to answer. The program runs as the foreground job of a session
+// whose leader stands in for a job-control shell: it takes the terminal back
+// to its own process group when the job has ended, and passes a hang-up on
+// to the job.
 //
 // Every wait is bounded: a test that fails must fail, not hang.
 #include <sys/resource.h>
@@ -134,6 +136,9 @@ class PtyHarness {
   void kill(int signal);
   // Closes the terminal's master side: a hang-up for the program.
   void closeMaster();
+  // The terminal stops taking the program's output (as after Ctrl+S: a
+  // write waits), and takes it again.
+  void holdOutput(bool held);
   // The terminal changes size (the program receives SIGWINCH); the
   // emulator keeps what fits, as a terminal window does.
   void resize(int rows, int columns);
@@ -177,12 +182,21 @@ class PtyHarness {
   void readAvailable();
   void reap(bool block);
 
+  // What the session's leader reports of its job's end.
+  struct JobEnd {
+    int status;
+    rusage usage;
+  };
+
   PtyOptions options_;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int master_ = -1;
   std::string slaveName_;
   pid_t pid_ = -1;
+  // The session's leader, and the pipe it reports the job's end through.
+  pid_t shell_ = -1;
+  int report_ = -1;
   std::optional<int> status_;
   rusage usage_{};
   bool hungUp_ = false;

@@ -11,6 +11,8 @@
 //   console_player chartext256         a block character, then charText(256)
 //   console_player prompt [INDENT]     one prompt, then the reply integer
 //   console_player prompt-after-typing waits for a key to be typed, then one prompt
+//   console_player prompt-with-a-child a child that keeps every descriptor but the terminal's
+//                                      and waits for ever, then one prompt
 //   console_player pages-slow [PAGES]  pages written and shown one by one, then a prompt
 //   console_player handover NAME       one prompt (NAME prepared meanwhile), then the hand-over to NAME
 //   console_player handover-unprepared NAME   the same without preparing NAME
@@ -171,6 +173,17 @@ void playCharText256(Scene& scene) {
 
 void playPrompt(Scene& scene) { scene.promptAndShowReply(scene.numberArgument(0, 0)); }
 
+// The child holds what the program holds (the guardian's pipe among it),
+// not the terminal, so the terminal hangs up once the program is gone.
+void playPromptWithAChild(Scene& scene) {
+  if (::fork() == 0) {
+    for (int fd = 0; fd < 1024; ++fd)
+      if (::isatty(fd)) ::close(fd);
+    for (;;) ::pause();
+  }
+  scene.promptAndShowReply(0);
+}
+
 void playPromptAfterTyping(Scene& scene) {
   scene.console().writeText("type now");
   scene.platform.flush();
@@ -244,6 +257,7 @@ constexpr std::array kScenarios{
     Scenario{"fit", playFit},
     Scenario{"chartext256", playCharText256},
     Scenario{"prompt", playPrompt},
+    Scenario{"prompt-with-a-child", playPromptWithAChild},
     Scenario{"prompt-after-typing", playPromptAfterTyping},
     Scenario{"pages-slow", playPagesSlow},
     Scenario{"handover", playHandOver},

@@ -4,9 +4,10 @@
 //   road_trials [SEED]
 //
 // Signals (the break signals, every ending signal, a stop and continue) at
-// random moments while the pages are written, in the hand-over window (from
-// the last Enter to the module's prompt) and while the module waits; and
-// SIGKILL at random moments across all three. Each trial is restored when
+// random moments in the first milliseconds from the start, while the pages
+// are written, in the hand-over window (from the last Enter to the module's
+// prompt) and while the module waits; and SIGKILL at random moments across
+// all four. Each trial is restored when
 // the terminal's modes are the launch modes, the cursor is shown, auto-wrap
 // is on and no scroll region is left. Prints road | trials | restored | exit
 // status, and whether anything was left in the temporary folder; exits 1
@@ -36,9 +37,10 @@ const std::string kPlayer = CONSOLE_PLAYER;
 const std::string kRunDirectory = HERD_RUN_DIRECTORY;
 const std::string P = "Key ENTER to continue";
 
-enum class Moment { Pages, HandOver, Module };
+enum class Moment { StartUp, Pages, HandOver, Module };
 const char* momentName(Moment m) {
   switch (m) {
+    case Moment::StartUp: return "start-up";
     case Moment::Pages: return "pages";
     case Moment::HandOver: return "hand-over window";
     case Moment::Module: return "module";
@@ -89,7 +91,11 @@ class Trials {
     options.environment = {"TMPDIR=" + temporary_.string()};
     options.adjustLaunchModes = [](termios& t) { t.c_cc[VERASE] = 8; };
     PtyHarness term(options);
-    if (moment == Moment::Pages) {
+    if (moment == Moment::StartUp) {
+      // From the exec on: before, while and after the terminal is taken.
+      term.start(kPlayer, {"prompt"});
+      wait(term, 5);
+    } else if (moment == Moment::Pages) {
       term.start(kPlayer, {"pages-slow"});
       term.pumpUntilModesTaken();
       wait(term, 80);
@@ -166,18 +172,18 @@ int main(int argc, char** argv) {
   std::vector<int> signals{SIGQUIT, SIGINT,  SIGTERM, SIGHUP,  SIGTSTP, SIGSEGV,   SIGBUS,  SIGFPE,
                            SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ,   SIGUSR1, SIGUSR2,
                            SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX};
-  const Moment moments[] = {Moment::Pages, Moment::HandOver, Moment::Module};
-  constexpr int kSignalTrials = 450;
-  constexpr int kKillTrials = 300;
+  const Moment moments[] = {Moment::StartUp, Moment::Pages, Moment::HandOver, Moment::Module};
+  constexpr int kSignalTrials = 600;
+  constexpr int kKillTrials = 400;
 
   Trials trials(seed, temporary);
   for (int i = 0; i < kSignalTrials; ++i) {
-    const Moment moment = moments[i % 3];
+    const Moment moment = moments[i % 4];
     const int signal = signals[std::uniform_int_distribution<std::size_t>(0, signals.size() - 1)(trials.random())];
     trials.run(moment, signal, std::string("signal, ") + momentName(moment));
   }
   for (int i = 0; i < kKillTrials; ++i) {
-    const Moment moment = moments[i % 3];
+    const Moment moment = moments[i % 4];
     trials.run(moment, SIGKILL, std::string("SIGKILL, ") + momentName(moment));
   }
   trials.print();

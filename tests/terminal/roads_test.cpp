@@ -22,6 +22,7 @@
 #include "terminal/DemoScreens.hpp"
 #include "terminal/DetachedRun.hpp"
 #include "terminal/PlayerTest.hpp"
+#include "terminal/ProcessWatch.hpp"
 #include "terminal/ProgramEnvironment.hpp"
 #include "terminal/ScratchDirectory.hpp"
 
@@ -61,15 +62,6 @@ struct Road {
   // Why a sanitizer build cannot take this road; nullptr: it can.
   const char* notUnderSanitizers = nullptr;
 };
-
-// The process state letter from /proc/PID/stat ('T' when stopped).
-char processState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const auto end = line.rfind(')');
-  return end == std::string::npos || end + 2 >= line.size() ? '?' : line[end + 2];
-}
 
 
 class Roads : public PlayerTest, public ::testing::WithParamInterface<Road> {

@@ -4,7 +4,8 @@
 //
 //   signal_at_call SIGNAL WHEN PROGRAM [ARGUMENT...]
 //
-// WHEN is `write:TEXT` (the first write(2) whose written bytes hold TEXT)
+// WHEN is `write:TEXT` (the first write(2) to a terminal whose written
+// bytes hold TEXT)
 // or `tcsets:N` (the N-th ioctl that sets a terminal's modes at once, as
 // tcsetattr TCSANOW does). The program runs as this process's child under
 // ptrace until then, and on its own after it; the signal is pending when it
@@ -16,6 +17,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
@@ -57,6 +59,14 @@ When parseWhen(std::string_view spec) {
     fail("WHEN is write:TEXT or tcsets:N");
   }
   return when;
+}
+
+// Whether the child's descriptor `fd` is a character device (its terminal),
+// not a pipe or a file.
+bool childTerminal(pid_t child, std::uint64_t fd) {
+  struct stat st {};
+  const std::string path = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(fd);
+  return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
 // Whether the `written` bytes at `address` of the stopped child hold `text`.
@@ -139,7 +149,7 @@ int main(int argc, char** argv) {
     if (info.op != PTRACE_SYSCALL_INFO_EXIT || info.exit.is_error) continue;
     bool hit = false;
     if (when.call == When::Call::Write && entry.entry.nr == SYS_write)
-      hit = childWrote(child, entry.entry.args[1], info.exit.rval, when.text);
+      hit = childTerminal(child, entry.entry.args[0]) && childWrote(child, entry.entry.args[1], info.exit.rval, when.text);
     else if (when.call == When::Call::TerminalModesSet && entry.entry.nr == SYS_ioctl && entry.entry.args[1] == TCSETS)
       hit = ++modesSet == when.count;
     if (hit) break;

@@ -286,7 +286,7 @@ TEST_P(ModuleExecRoute, AScriptRunsWithItsInterpreter) {
   const auto it = report.fields.find("script");
   ASSERT_NE(it, report.fields.end()) << "the script did not run";
   EXPECT_EQ(it->second.rfind("/dev/fd/", 0), 0u) << "the interpreter reads the script through its descriptor";
-  EXPECT_EQ(report.fields.at("state"), "named\n") << "the script is handed its state too";
+  EXPECT_EQ(report.fields.at("state"), "\n") << "a script is handed no state, nor a variable naming one";
 }
 
 // A module file whose copies stop half-way until the process is killed: the

@@ -129,12 +129,12 @@ TEST(CookedModes, UndoWhatRawModeChanged) {
 }
 
 // What a module started by a hand-over gives back at its end: the launch
-// modes handed on only where the terminal is in the raw modes made from them.
+// modes handed on, whatever the terminal's present modes; line modes when
+// none were handed on.
 struct GiveBackCase {
   const char* name;
   std::optional<termios> handed;
   termios present;
-  bool launchModesTrusted;
 };
 
 termios withLocal(termios t, tcflag_t clear, tcflag_t set = 0) {
@@ -144,29 +144,22 @@ termios withLocal(termios t, tcflag_t clear, tcflag_t set = 0) {
 
 class ModesToGiveBack : public ::testing::TestWithParam<GiveBackCase> {};
 
-TEST_P(ModesToGiveBack, TrustsTheLaunchModesOnlyWhereTheTerminalBearsThemOut) {
+TEST_P(ModesToGiveBack, GivesBackTheHandedLaunchModesOrLineModes) {
   const GiveBackCase& c = GetParam();
   const termios given = modesToGiveBack(c.handed, c.present);
-  const termios expected = c.launchModesTrusted ? *c.handed : cookedModesFrom(c.present);
+  const termios expected = c.handed ? *c.handed : cookedModesFrom(c.present);
   EXPECT_EQ(std::memcmp(&given, &expected, sizeof given), 0);
-  if (!c.launchModesTrusted) {
+  if (!c.handed) {
     EXPECT_EQ(given.c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON}) << "never left without echo or line editing";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ModesToGiveBack,
-    ::testing::Values(
-        GiveBackCase{"TheFrontEndsOwn", shellModes(), rawModesFrom(shellModes()), true},
-        GiveBackCase{"ALaunchWithoutEchoTheTerminalBearsOut", withLocal(shellModes(), ECHO),
-                     rawModesFrom(withLocal(shellModes(), ECHO)), true},
-        GiveBackCase{"AForgedStateOnACookedTerminal", withLocal(shellModes(), ECHO | ICANON), shellModes(), false},
-        GiveBackCase{"ForgedModesThatRawModeKeeps", withLocal(shellModes(), ECHOCTL),
-                     rawModesFrom(shellModes()), false},
-        GiveBackCase{"NoneHandedOn", std::nullopt, rawModesFrom(shellModes()), false},
-        GiveBackCase{"AnotherEndOfFileCharacter",
-                     [] { termios modes = shellModes(); modes.c_cc[VEOF] = 0x01; return modes; }(), rawModesFrom(shellModes()),
-                     false}),
+    ::testing::Values(GiveBackCase{"TheFrontEndsOwn", shellModes(), rawModesFrom(shellModes())},
+                      GiveBackCase{"ALaunchWithoutEchoOnACookedTerminal", withLocal(shellModes(), ECHO | ICANON),
+                                   shellModes()},
+                      GiveBackCase{"NoneHandedOn", std::nullopt, rawModesFrom(shellModes())}),
     [](const ::testing::TestParamInfo<GiveBackCase>& c) { return std::string(c.param.name); });
 
 struct WidthCase {

@@ -1,0 +1,12 @@
+/* The floor of the guardian's memory: a program that forks once, as the
+   guardian does, whose child then waits in poll for nothing, holding only
+   what the C library's start leaves it. Linked as the guardian is. */
+#include <poll.h>
+#include <unistd.h>
+
+int main(void) {
+  const pid_t child = fork();
+  if (child != 0) return child < 0;
+  poll(NULL, 0, -1);
+  return 0;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// What the terminal tests look at in /proc: a process's state, a process
+// found by its command line (the guardian of a run is "herd-guardian PID"),
+// and the end of a process waited for through a pidfd.
+#include <dirent.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace herd::terminal {
+
+// The process state letter from /proc/PID/stat ('T' when stopped, '?' when
+// there is no such process).
+inline char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto end = line.rfind(')');
+  return end == std::string::npos || end + 2 >= line.size() ? '?' : line[end + 2];
+}
+
+inline std::vector<std::string> commandLine(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::vector<std::string> words;
+  for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
+  return words;
+}
+
+// The process whose command line is exactly `words`, if one runs.
+inline std::optional<pid_t> processWithCommandLine(const std::vector<std::string>& words) {
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return std::nullopt;
+  std::optional<pid_t> found;
+  while (dirent* e = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name, &end, 10);
+    if (*end != '\0' || pid <= 0) continue;
+    if (processState(static_cast<pid_t>(pid)) != 'Z' && commandLine(static_cast<pid_t>(pid)) == words) {
+      found = static_cast<pid_t>(pid);
+      break;
+    }
+  }
+  ::closedir(proc);
+  return found;
+}
+
+inline std::optional<pid_t> guardianOf(pid_t program) {
+  return processWithCommandLine({"herd-guardian", std::to_string(program)});
+}
+
+// Waits for the end of `pid` (true at once when it is gone already).
+inline bool awaitEnd(pid_t pid, std::chrono::milliseconds bound) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return true;
+  pollfd ended{fd, POLLIN, 0};
+  const bool gone = ::poll(&ended, 1, static_cast<int>(bound.count())) == 1;
+  ::close(fd);
+  return gone;
+}
+
+// The targets of the descriptors of `pid`, by number.
+inline std::vector<std::pair<int, std::string>> descriptorTargets(pid_t pid) {
+  std::vector<std::pair<int, std::string>> targets;
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return targets;
+  while (dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    char target[512] = {};
+    const std::string link = folder + "/" + e->d_name;
+    if (::readlink(link.c_str(), target, sizeof target - 1) > 0) targets.emplace_back(std::stoi(e->d_name), target);
+  }
+  ::closedir(d);
+  return targets;
+}
+
+// The environment of `pid`, one "NAME=VALUE" a string.
+inline std::vector<std::string> environmentOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  std::vector<std::string> entries;
+  for (std::string entry; std::getline(in, entry, '\0');) entries.push_back(entry);
+  return entries;
+}
+
+}  // namespace herd::terminal
