@@ -27,13 +27,18 @@ struct UndoBytes {
 std::array<UndoBytes, 2> undoSets{};
 std::atomic<std::size_t> current{0};
 
-// What the handlers need. The main flow changes it only while `armed` is
-// false, and the handlers read it only while it is true.
-int restoreFd = -1;
-termios launchModes{};
-bool restoreModes = false;
-termios takenModes{};
-bool takeModes = false;
+// What the handlers need, in two sets like the undo bytes: arming again
+// writes the set the handlers do not read, then `currentTarget` names it,
+// so the restore stays armed throughout and a signal meets one whole set.
+struct Target {
+  int fd = -1;
+  termios launchModes{};
+  bool restoreModes = false;
+  termios takenModes{};
+  bool takeModes = false;
+};
+std::array<Target, 2> targets{};
+std::atomic<std::size_t> currentTarget{0};
 std::atomic<bool> armed{false};
 // Taking the terminal again after a stop sends the console's modes too.
 bool takeAgainSequences = true;
@@ -46,7 +51,7 @@ static_assert(std::atomic<std::size_t>::is_always_lock_free, "read from a signal
 
 void writeAll(const char* bytes, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(restoreFd, bytes, size);
+    const ssize_t n = ::write(targets[currentTarget.load()].fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
     // A terminal that takes nothing more cannot be helped from here.
     if (n <= 0) return;
@@ -60,11 +65,13 @@ void writeAll(const char* bytes, std::size_t size) {
 void giveBack() {
   const UndoBytes& undo = undoSets[current.load()];
   writeAll(undo.bytes.data(), undo.length);
-  if (restoreModes) ::tcsetattr(restoreFd, TCSANOW, &launchModes);
+  const Target& target = targets[currentTarget.load()];
+  if (target.restoreModes) ::tcsetattr(target.fd, TCSANOW, &target.launchModes);
 }
 
 void takeAgain() {
-  if (takeModes) ::tcsetattr(restoreFd, TCSANOW, &takenModes);
+  const Target& target = targets[currentTarget.load()];
+  if (target.takeModes) ::tcsetattr(target.fd, TCSANOW, &target.takenModes);
   // Auto-wrap off and the cursor hidden: the console's terminal again; but
   // only once the console has changed them (its undo bytes say so). A stop
   // before that, while the start-up queries are still to be sent, would
@@ -162,14 +169,18 @@ void install(int signal, const struct sigaction& action) {
 }  // namespace
 
 void armEmergencyRestore(int fd, const termios* launch, const termios* taken, std::string_view undo) {
-  const bool wasArmed = armed.exchange(false);
-  restoreFd = fd;
+  const std::size_t next = 1 - currentTarget.load();
+  Target& target = targets[next];
+  target.fd = fd;
+  target.restoreModes = launch != nullptr;
+  if (launch != nullptr) target.launchModes = *launch;
+  target.takeModes = taken != nullptr;
+  if (taken != nullptr) target.takenModes = *taken;
+  // The undo bytes first: a signal between the two switches finds the new
+  // bytes with the old modes, each of them whole.
   updateEmergencyUndo(undo);
-  restoreModes = launch != nullptr;
-  if (launch != nullptr) launchModes = *launch;
-  takeModes = taken != nullptr;
-  if (taken != nullptr) takenModes = *taken;
-  if (!wasArmed) {
+  currentTarget.store(next);
+  if (!armed.load()) {
     struct sigaction ending {};
     ending.sa_sigaction = onEndingSignal;
     sigemptyset(&ending.sa_mask);
