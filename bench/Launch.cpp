@@ -108,17 +108,19 @@ std::optional<pid_t> sessionOf(pid_t pid) {
 // Whether two processes share one memory.
 bool shareMemory(pid_t a, pid_t b) { return ::syscall(SYS_kcmp, a, b, KCMP_VM, 0, 0) == 0; }
 
-// The real memory of a running copy, KiB: the processes of the session its
-// terminal leader `leader` heads (the program and the guardian it started),
-// Pss and page tables once for each memory they hold, and each thread's
-// kernel stack.
-double realMemoryOf(pid_t leader) {
+// The real memory of a running copy, KiB: `program` and the processes it
+// started in its terminal's session (the guardian), not the harness's
+// stand-in shell that leads the session; Pss and page tables once for each
+// memory they hold, and each thread's kernel stack.
+double realMemoryOf(pid_t program) {
+  const std::optional<pid_t> session = sessionOf(program);
+  if (!session) return 0;
   std::vector<pid_t> members;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const auto pid = static_cast<pid_t>(std::stol(name));
-    if (sessionOf(pid) == leader) members.push_back(pid);
+    if (sessionOf(pid) == session && (pid != *session || pid == program)) members.push_back(pid);
   }
   double kibibytes = 0;
   std::vector<pid_t> counted;
