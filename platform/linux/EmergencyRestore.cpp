@@ -1,6 +1,8 @@
 #include "platform/linux/EmergencyRestore.hpp"
 
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/linux/Guardian.hpp"
 #include "platform/linux/ReadLease.hpp"
@@ -62,6 +65,49 @@ void writeAll(const char* bytes, std::size_t size) {
 
 // tcsetattr fails here only for a terminal that is gone; the give-back has
 // nothing to fall back on, so its result is not looked at.
+// Until when the answers to the start-up query may still come, on the
+// monotonic clock in nanoseconds; 0: none is awaited.
+std::atomic<std::int64_t> answersDeadline{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "read from a signal handler");
+
+std::int64_t monotonicNanoseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// The process ends while the terminal's answers to the start-up query are
+// on their way: they are read and dropped up to the device attributes'
+// answer (ESC [ ? ... c, always the last), at most until their deadline, so
+// the line discipline does not echo them once the modes are given back and
+// the shell does not read them. poll, read and clock_gettime only.
+void dropAnswersStillToCome(int fd) {
+  const std::int64_t deadline = answersDeadline.load();
+  if (deadline == 0) return;
+  // 0: nothing of the answer yet; 1: ESC; 2: ESC [; 3: ESC [ ? and digits.
+  int matched = 0;
+  for (;;) {
+    const std::int64_t left = deadline - monotonicNanoseconds();
+    if (left <= 0) return;
+    pollfd ready{fd, POLLIN, 0};
+    const int n = ::poll(&ready, 1, static_cast<int>((left + 999999) / 1000000));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    char bytes[256];
+    const ssize_t got = ::read(fd, bytes, sizeof bytes);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return;
+    for (ssize_t i = 0; i < got; ++i) {
+      const char c = bytes[i];
+      if (c == '\x1b') matched = 1;
+      else if (matched == 1) matched = c == '[' ? 2 : 0;
+      else if (matched == 2) matched = c == '?' ? 3 : 0;
+      else if (matched == 3 && c == 'c') return;
+      else if (matched == 3 && !((c >= '0' && c <= '9') || c == ';')) matched = 0;
+    }
+  }
+}
+
 void giveBack() {
   const UndoBytes& undo = undoSets[current.load()];
   writeAll(undo.bytes.data(), undo.length);
@@ -97,7 +143,10 @@ void onEndingSignal(int signal, siginfo_t* info, void*) {
   // The break of the module file's read lease comes by an ending signal
   // and ends nothing.
   if (takeLeaseBreak(signal, info)) return;
-  if (armed.exchange(false)) giveBack();
+  if (armed.exchange(false)) {
+    dropAnswersStillToCome(targets[currentTarget.load()].fd);
+    giveBack();
+  }
   putBack(signal);
   // A fault re-executes the failing instruction on return and meets the
   // action put back with its own details; a signal that was sent (kill,
@@ -214,6 +263,12 @@ void updateEmergencyUndo(std::string_view undo) {
 bool emergencyRestoreCatches(int signal) {
   return armed.load() && signal > 0 && signal < NSIG && hadPrevious[signal];
 }
+
+void expectQueryAnswers(std::int64_t sentAtNanoseconds, int forMilliseconds) {
+  answersDeadline.store(sentAtNanoseconds + std::int64_t{forMilliseconds} * 1000000);
+}
+
+void queryAnswered() { answersDeadline.store(0); }
 
 void takeAgainWithModesOnly() { takeAgainSequences = false; }
 

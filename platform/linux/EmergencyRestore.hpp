@@ -19,6 +19,7 @@
 // back twice.
 #include <termios.h>
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -36,6 +37,12 @@ void updateEmergencyUndo(std::string_view undo);
 // Whether the ending-signal handler is in place for `signal` now: armed,
 // and the signal not ignored since launch.
 bool emergencyRestoreCatches(int signal);
+// The start-up query was sent at `sentAtNanoseconds` (the monotonic clock):
+// until its answers are in, or `forMilliseconds` have passed, a signal that
+// ends the process first reads and drops the answers still to come, so
+// that none is echoed or reaches the shell. queryAnswered() once they are in.
+void expectQueryAnswers(std::int64_t sentAtNanoseconds, int forMilliseconds);
+void queryAnswered();
 // A terminal shown a plain text stream is taken again after a stop with its
 // modes alone, no escape sequence.
 void takeAgainWithModesOnly();

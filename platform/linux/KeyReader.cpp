@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/linux/EmergencyRestore.hpp"
+
 namespace herd {
 
 KeyWait KeyReader::waitKey() {
@@ -109,7 +111,7 @@ bool KeyReader::nextKey(Key& key) {
   bool found = false;
   while (!found && decoder_.hasEvent()) {
     const InputEvent event = decoder_.nextEvent();
-    if (query_ && !query_->finished() && query_->take(event)) continue;
+    if (takenByQuery(event)) continue;
     if (event.type == InputEvent::Type::KeyPress) {
       key = event.key;
       found = true;
@@ -122,7 +124,7 @@ bool KeyReader::nextKey(Key& key) {
 void KeyReader::queueDecodedKeys() {
   while (decoder_.hasEvent()) {
     const InputEvent event = decoder_.nextEvent();
-    if (query_ && !query_->finished() && query_->take(event)) continue;
+    if (takenByQuery(event)) continue;
     if (event.type == InputEvent::Type::KeyPress) queued_.push_back(event.key);
   }
   decoder_.setCursorReportExpected(query_ && query_->reportExpected());
@@ -150,9 +152,21 @@ void KeyReader::awaitQueryAnswers(Clock::time_point deadline, bool untilPosition
   }
 }
 
+bool KeyReader::takenByQuery(const InputEvent& event) {
+  if (!query_ || query_->finished() || !query_->take(event)) return false;
+  if (query_->finished()) queryAnswered();
+  return true;
+}
+
+void KeyReader::awaitAnswersOnEveryRoad() const {
+  const auto sentAt = std::chrono::duration_cast<std::chrono::nanoseconds>(querySentAt_.time_since_epoch()).count();
+  expectQueryAnswers(static_cast<std::int64_t>(sentAt), kLateAnswerTimeoutMs);
+}
+
 void KeyReader::sendStartUpQuery(int terminalRows, bool sent) {
   query_.emplace();
   querySentAt_ = Clock::now();
+  awaitAnswersOnEveryRoad();
   terminalRows_ = terminalRows;
   if (!sent) terminal_.write(CursorQuery::kQueries);
   decoder_.setCursorReportExpected(true);
@@ -183,6 +197,7 @@ void KeyReader::adoptKeys(const KeyboardState& keys) {
     query_ = CursorQuery::resumed(keys.queryAnswersDue);
     querySentAt_ = Clock::time_point(std::chrono::milliseconds(keys.querySentAtMs));
     decoder_.setCursorReportExpected(query_->reportExpected());
+    awaitAnswersOnEveryRoad();
   }
   for (char c : keys.partialSequence) decoder_.feed(static_cast<std::uint8_t>(c));
   queueDecodedKeys();

@@ -84,6 +84,13 @@ class KeyReader final : public Keyboard, public StartPositionSource {
   // Reads until the query is finished (with `untilPosition`, until the
   // position is known) or `deadline` has come.
   void awaitQueryAnswers(Clock::time_point deadline, bool untilPosition = false);
+  // Whether `event` is an answer to the outstanding query, taken by it; the
+  // emergency restore hears when the last one is in.
+  bool takenByQuery(const InputEvent& event);
+  // Until the answers are in, a signal that ends the process waits for
+  // them (up to kLateAnswerTimeoutMs after the query was sent), as the end
+  // does.
+  void awaitAnswersOnEveryRoad() const;
 
   Terminal& terminal_;
   Signals& signals_;
