@@ -57,8 +57,10 @@ TEST_F(Chaining, AModuleStartedByAModuleIsHandedItsScreenKeysAndCursor) {
   toThePage();
   term().writeKeys("1\r");
   ASSERT_TRUE(waitShown(demo::kMenuDrawn));
-  // Ahead of the demo module: "1" starts it and "ab" follow before it reads.
-  term().writeKeys("1ab");
+  // "1" starts the demo module; the keys after it come once its screen is
+  // seen, since the first of them hands back at once (the keys typed ahead
+  // across hand-overs are the test above's).
+  term().writeKeys("1");
   ASSERT_TRUE(waitShown(kModuleTitle));
   ASSERT_TRUE(waitShown("Any key goes back to the menu"));
   // The menu's rows above the box are the menu's still: the screen was
@@ -74,6 +76,7 @@ TEST_F(Chaining, AModuleStartedByAModuleIsHandedItsScreenKeysAndCursor) {
   expectCursor(demo::kBoxCursorRow, 1);
   EXPECT_EQ(term().colours(demo::kBoxRow + 1, 3), (CellColours{15, 4, false}));
   // "a" hands back; "b" chooses nothing there.
+  term().writeKeys("ab");
   ASSERT_TRUE(waitShown("No choice: key 98 b"));
   ASSERT_TRUE(menuBack()) << term().screenDump();
   term().writeKeys("\x1b");
