@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/linux/Guardian.hpp"
 #include "platform/linux/ReadLease.hpp"
@@ -76,34 +77,45 @@ std::int64_t monotonicNanoseconds() {
   return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
-// The process ends while the terminal's answers to the start-up query are
-// on their way: they are read and dropped up to the device attributes'
-// answer (ESC [ ? ... c, always the last), at most until their deadline, so
-// the line discipline does not echo them once the modes are given back and
-// the shell does not read them. poll, read and clock_gettime only.
-void dropAnswersStillToCome(int fd) {
+// The bytes the terminal sent that a stop read while it waited for the
+// query's answers: the key reader takes them first once the program goes
+// on, so neither the answers nor a key typed with them is lost.
+std::array<char, 1024> stash{};
+std::atomic<std::size_t> stashed{0};
+
+// The terminal is given back while its answers to the start-up query are
+// on their way: what it sends is read into the stash up to the device
+// attributes' answer (ESC [ ? ... c, always the last), at most until their
+// deadline, so that the line discipline does not echo the answers once the
+// modes are given back and the shell does not read them. poll, read and
+// clock_gettime only.
+void takeAnswersStillToCome(int fd) {
   const std::int64_t deadline = answersDeadline.load();
   if (deadline == 0) return;
   // 0: nothing of the answer yet; 1: ESC; 2: ESC [; 3: ESC [ ? and digits.
   int matched = 0;
   for (;;) {
+    const std::size_t from = stashed.load();
     const std::int64_t left = deadline - monotonicNanoseconds();
-    if (left <= 0) return;
+    if (left <= 0 || from == stash.size()) return;
     pollfd ready{fd, POLLIN, 0};
     const int n = ::poll(&ready, 1, static_cast<int>((left + 999999) / 1000000));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    char bytes[256];
-    const ssize_t got = ::read(fd, bytes, sizeof bytes);
+    const ssize_t got = ::read(fd, stash.data() + from, stash.size() - from);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) return;
-    for (ssize_t i = 0; i < got; ++i) {
-      const char c = bytes[i];
+    stashed.store(from + static_cast<std::size_t>(got));
+    for (std::size_t i = from; i < from + static_cast<std::size_t>(got); ++i) {
+      const char c = stash[i];
       if (c == '\x1b') matched = 1;
       else if (matched == 1) matched = c == '[' ? 2 : 0;
       else if (matched == 2) matched = c == '?' ? 3 : 0;
-      else if (matched == 3 && c == 'c') return;
-      else if (matched == 3 && !((c >= '0' && c <= '9') || c == ';')) matched = 0;
+      else if (matched == 3 && !((c >= '0' && c <= '9') || c == ';')) matched = c == 'c' ? 4 : 0;
+    }
+    if (matched == 4) {
+      answersDeadline.store(0);
+      return;
     }
   }
 }
@@ -144,7 +156,7 @@ void onEndingSignal(int signal, siginfo_t* info, void*) {
   // and ends nothing.
   if (takeLeaseBreak(signal, info)) return;
   if (armed.exchange(false)) {
-    dropAnswersStillToCome(targets[currentTarget.load()].fd);
+    takeAnswersStillToCome(targets[currentTarget.load()].fd);
     giveBack();
   }
   putBack(signal);
@@ -172,6 +184,7 @@ void onStop(int) {
   stopping.store(true);
   const bool giving = armed.load();
   if (giving) {
+    takeAnswersStillToCome(targets[currentTarget.load()].fd);
     giveBack();
     tellGuardianGivenBack();
   }
@@ -269,6 +282,17 @@ void expectQueryAnswers(std::int64_t sentAtNanoseconds, int forMilliseconds) {
 }
 
 void queryAnswered() { answersDeadline.store(0); }
+
+std::string takeStashedInput() {
+  // A stop that comes while the stash is copied adds to it: the copy is
+  // made again until the length it was made for still stands.
+  for (;;) {
+    std::size_t length = stashed.load();
+    if (length == 0) return {};
+    std::string bytes(stash.data(), length);
+    if (stashed.compare_exchange_strong(length, 0)) return bytes;
+  }
+}
 
 void takeAgainWithModesOnly() { takeAgainSequences = false; }
 

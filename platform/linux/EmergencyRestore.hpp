@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace herd {
@@ -39,10 +40,12 @@ void updateEmergencyUndo(std::string_view undo);
 bool emergencyRestoreCatches(int signal);
 // The start-up query was sent at `sentAtNanoseconds` (the monotonic clock):
 // until its answers are in, or `forMilliseconds` have passed, a signal that
-// ends the process first reads and drops the answers still to come, so
-// that none is echoed or reaches the shell. queryAnswered() once they are in.
+// ends or stops the process first reads the answers still to come, so that
+// none is echoed or reaches the shell; after a stop the key reader takes
+// what was read (takeStashedInput). queryAnswered() once they are in.
 void expectQueryAnswers(std::int64_t sentAtNanoseconds, int forMilliseconds);
 void queryAnswered();
+std::string takeStashedInput();
 // A terminal shown a plain text stream is taken again after a stop with its
 // modes alone, no escape sequence.
 void takeAgainWithModesOnly();

@@ -100,7 +100,15 @@ void KeyReader::readInput() {
   terminal_.markGone();
 }
 
+void KeyReader::feedStashedInput() {
+  const std::string stashed = takeStashedInput();
+  if (stashed.empty()) return;
+  lastReadAt_ = Clock::now();
+  for (const char c : stashed) decoder_.feed(static_cast<std::uint8_t>(c));
+}
+
 bool KeyReader::nextKey(Key& key) {
+  feedStashedInput();
   if (!queued_.empty()) {
     key = queued_.front();
     queued_.pop_front();
@@ -122,6 +130,7 @@ bool KeyReader::nextKey(Key& key) {
 }
 
 void KeyReader::queueDecodedKeys() {
+  feedStashedInput();
   while (decoder_.hasEvent()) {
     const InputEvent event = decoder_.nextEvent();
     if (takenByQuery(event)) continue;

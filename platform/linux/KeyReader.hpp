@@ -84,6 +84,9 @@ class KeyReader final : public Keyboard, public StartPositionSource {
   // Reads until the query is finished (with `untilPosition`, until the
   // position is known) or `deadline` has come.
   void awaitQueryAnswers(Clock::time_point deadline, bool untilPosition = false);
+  // What a stop read of the terminal's input while it waited for the
+  // query's answers, decoded before anything read after it.
+  void feedStashedInput();
   // Whether `event` is an answer to the outstanding query, taken by it; the
   // emergency restore hears when the last one is in.
   bool takenByQuery(const InputEvent& event);

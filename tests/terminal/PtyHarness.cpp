@@ -272,6 +272,11 @@ void PtyHarness::feedEmulator(std::string_view bytes) {
   if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
 
+void PtyHarness::answerQueries() {
+  writeKeys(heldAnswers_);
+  heldAnswers_.clear();
+}
+
 void PtyHarness::answer(std::string_view bytes) {
   switch (options_.answers) {
     case QueryAnswers::All:
@@ -281,6 +286,9 @@ void PtyHarness::answer(std::string_view bytes) {
     case QueryAnswers::DeviceAttributesOnly:
       if (isCursorReport(bytes)) return;
       break;
+    case QueryAnswers::Held:
+      heldAnswers_.append(bytes);
+      return;
   }
   writeKeys(bytes);
 }

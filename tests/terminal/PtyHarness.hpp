@@ -39,6 +39,7 @@ enum class QueryAnswers {
   All,                   // the cursor position report and the device attributes
   None,                  // a terminal that never answers anything
   DeviceAttributesOnly,  // answers the device attributes but never reports the cursor
+  Held,                  // answers everything, but only at answerQueries()
 };
 
 struct ScreenPosition {
@@ -103,6 +104,8 @@ class PtyHarness {
   // Types bytes on the keyboard. What the terminal cannot take at once is
   // kept and written while pump() runs, so a large paste never blocks.
   void writeKeys(std::string_view bytes);
+  // With QueryAnswers::Held: sends the answers held so far.
+  void answerQueries();
   // Shows bytes on the terminal without the program, as if the shell printed
   // them after it.
   void feedEmulator(std::string_view bytes);
@@ -201,6 +204,7 @@ class PtyHarness {
   rusage usage_{};
   bool hungUp_ = false;
   std::string pendingKeys_;
+  std::string heldAnswers_;
   std::string output_;
   TerminalModes launchModes_;
   bool cursorVisible_ = true;

@@ -25,7 +25,7 @@ class ArmedUndo : public PlayerTest {
   // `when` names returns.
   void playWithSignalAt(int signal, const std::string& when, PtyOptions options = {}) {
     // The shell's line stands on the terminal's last row but two.
-    options.shellText = std::string(static_cast<std::size_t>(options.rows - 3), '\n') + S + "\r\n";
+    options.shellText = std::string(static_cast<std::size_t>(options.rows - 3), '\n') + S + "\r\n" + options.shellText;
     launch(kSignalAtCall, {std::to_string(signal), when, kConsolePlayer, "prompt"}, std::move(options));
   }
   void expectEndedBy(int signal) {
@@ -68,6 +68,28 @@ TEST_F(ArmedUndo, AStopRightAfterTheRawModesTakesThemAgain) {
   // line was never the console's.
   expectRows(22, {"", P + "7", "reply 7", ""});
   expectCursor(25, 1);
+}
+
+// A stop while the answers to the start-up query are still on their way
+// (the first page does not wait for them) takes them first: none is echoed
+// while the program is stopped, and the modes they report are still given
+// back at the end (here the cursor, hidden at launch).
+TEST_F(ArmedUndo, AStopBeforeTheAnswersCameTakesThemFirst) {
+  PtyOptions options;
+  options.answers = QueryAnswers::Held;
+  options.shellText = "\x1b[?25l";
+  playWithSignalAt(SIGTSTP, "write:" + P, options);
+  ASSERT_TRUE(term().pump([&] { return term().screenShows(P); })) << term().screenDump();
+  // The terminal answers only now, while the stop waits for it.
+  term().answerQueries();
+  // Taken again, the screen is drawn anew (the first clear of this run).
+  ASSERT_TRUE(term().pump([&] { return term().output().find("\x1b[2J") != std::string::npos; }))
+      << "never taken again\n" << term().screenDump();
+  EXPECT_EQ(term().output().find("^["), std::string::npos) << "an answer was echoed\n" << term().output();
+  term().writeKeys("7\r");
+  ASSERT_TRUE(term().waitExit().has_value());
+  EXPECT_EQ(term().currentModes(), term().launchModes());
+  EXPECT_FALSE(term().cursorVisible()) << "the cursor hidden at launch came back shown";
 }
 
 // A signal while the end gives the terminal back is taken after it: the
