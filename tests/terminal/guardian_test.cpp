@@ -94,9 +94,12 @@ class UnderAShell : public GuardianTest {
     const std::size_t before = term().output().size();
     type(playerCommand(run));
     const pid_t pid = awaitRun(playerPrompt(run));
-    // Its queries answered and its prompt drawn, with the cursor shown.
-    EXPECT_TRUE(term().pump([&] { return term().output().find(P + "\x1b[?25h", before) != std::string::npos; }))
-        << term().screenDump();
+    // Its prompt drawn, with the cursor shown, and the answers to its
+    // queries read: the page does not wait for them, and a SIGSTOP, which
+    // the program never sees, would leave them to the shell.
+    EXPECT_TRUE(term().pump([&] {
+      return term().output().find(P + "\x1b[?25h", before) != std::string::npos && term().keysLeftUnread() == 0;
+    })) << term().screenDump();
     return pid;
   }
   // Stopped from outside, with the shell back at its prompt.
