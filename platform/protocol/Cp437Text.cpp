@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/protocol/Glyphs.hpp"
+#include "platform/protocol/Utf8Character.hpp"
 
 namespace herd {
 namespace {
@@ -19,36 +20,12 @@ struct Decoded {
 Decoded decodeOne(std::string_view bytes) {
   const auto lead = static_cast<std::uint8_t>(bytes[0]);
   if (lead < 0x80) return {lead, 1};
-  int more = 0;
-  char32_t value = 0;
-  std::uint8_t low = 0x80;
-  std::uint8_t high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    more = 1;
-    value = lead & 0x1fu;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    more = 2;
-    value = lead & 0x0fu;
-    if (lead == 0xe0) low = 0xa0;
-    if (lead == 0xed) high = 0x9f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    more = 3;
-    value = lead & 0x07u;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;
-  } else {
-    return {std::nullopt, 1};
-  }
+  Utf8Character character;
+  if (!character.start(lead)) return {std::nullopt, 1};
   std::size_t at = 1;
-  for (; more > 0; --more, ++at) {
-    if (at >= bytes.size()) return {std::nullopt, at};
-    const auto next = static_cast<std::uint8_t>(bytes[at]);
-    if (next < low || next > high) return {std::nullopt, at};
-    value = (value << 6) | (next & 0x3fu);
-    low = 0x80;
-    high = 0xbf;
-  }
-  return {value, at};
+  for (; !character.complete(); ++at)
+    if (at >= bytes.size() || !character.next(static_cast<std::uint8_t>(bytes[at]))) return {std::nullopt, at};
+  return {character.value(), at};
 }
 
 }  // namespace

@@ -306,32 +306,10 @@ void KeyDecoder::feedShiftThree(std::uint8_t byte) {
   }
 }
 
-bool KeyDecoder::startUtf8(std::uint8_t lead) {
-  // The ranges of well-formed UTF-8: no overlong forms, no surrogates,
-  // nothing above U+10FFFF.
-  utf8NextLow_ = 0x80;
-  utf8NextHigh_ = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    utf8BytesLeft_ = 1;
-    utf8Value_ = lead & 0x1fu;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    utf8BytesLeft_ = 2;
-    utf8Value_ = lead & 0x0fu;
-    if (lead == 0xe0) utf8NextLow_ = 0xa0;
-    if (lead == 0xed) utf8NextHigh_ = 0x9f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    utf8BytesLeft_ = 3;
-    utf8Value_ = lead & 0x07u;
-    if (lead == 0xf0) utf8NextLow_ = 0x90;
-    if (lead == 0xf4) utf8NextHigh_ = 0x8f;
-  } else {
-    return false;
-  }
-  return true;
-}
+bool KeyDecoder::startUtf8(std::uint8_t lead) { return utf8_.start(lead); }
 
 void KeyDecoder::feedUtf8(std::uint8_t byte) {
-  if (byte < utf8NextLow_ || byte > utf8NextHigh_) {
+  if (!utf8_.next(byte)) {
     // Cut short: the bytes held are no character. After ESC they still were
     // an Alt combination, one key.
     if (utf8AfterEscape_) {
@@ -343,14 +321,11 @@ void KeyDecoder::feedUtf8(std::uint8_t byte) {
     return;
   }
   partial_.push_back(static_cast<char>(byte));
-  utf8Value_ = (utf8Value_ << 6) | (byte & 0x3fu);
-  utf8NextLow_ = 0x80;
-  utf8NextHigh_ = 0xbf;
-  if (--utf8BytesLeft_ > 0) return;
+  if (!utf8_.complete()) return;
   if (utf8AfterEscape_) {
     emitKey(kKeyWithoutCharacter);
   } else {
-    std::optional<std::uint8_t> code = cp437FromUnicode(utf8Value_);
+    std::optional<std::uint8_t> code = cp437FromUnicode(utf8_.value());
     emitKey(code ? characterKey(*code) : kKeyWithoutCharacter);
   }
   reset();
@@ -424,7 +399,7 @@ void KeyDecoder::emitKey(Key key) {
 void KeyDecoder::reset() {
   partial_.clear();
   stage_ = Stage::Ground;
-  utf8BytesLeft_ = 0;
+  utf8_.reset();
 }
 
 }  // namespace herd

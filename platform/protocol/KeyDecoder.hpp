@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/Key.hpp"
+#include "platform/protocol/Utf8Character.hpp"
 
 namespace herd {
 
@@ -114,13 +115,8 @@ class KeyDecoder {
   std::deque<InputEvent> events_;
   bool cursorReportExpected_ = false;
   Stage stage_ = Stage::Ground;
-  // The UTF-8 character being read: its bits so far, how many continuation
-  // bytes are still to come, the range the next one must lie in, and whether
-  // an ESC (Alt) came before it.
-  char32_t utf8Value_ = 0;
-  int utf8BytesLeft_ = 0;
-  std::uint8_t utf8NextLow_ = 0x80;
-  std::uint8_t utf8NextHigh_ = 0xBF;
+  // The UTF-8 character being read, and whether an ESC (Alt) came before it.
+  Utf8Character utf8_;
   bool utf8AfterEscape_ = false;
 };
 
