@@ -96,10 +96,16 @@ class UnderAShell : public GuardianTest {
     const pid_t pid = awaitRun(playerPrompt(run));
     // Its prompt drawn, with the cursor shown, and the answers to its
     // queries read: the page does not wait for them, and a SIGSTOP, which
-    // the program never sees, would leave them to the shell.
-    EXPECT_TRUE(term().pump([&] {
-      return term().output().find(P + "\x1b[?25h", before) != std::string::npos && term().keysLeftUnread() == 0;
-    })) << term().screenDump();
+    // the program never sees, would leave them to the shell. A digit typed
+    // after them and echoed shows that everything before it was read (a
+    // leading 0 changes no reply).
+    const std::string prompt = P + "\x1b[?25h";
+    EXPECT_TRUE(term().pump([&] { return term().output().find(prompt, before) != std::string::npos; }))
+        << term().screenDump();
+    const std::size_t promptEnd = term().output().find(prompt, before) + prompt.size();
+    term().writeKeys("0");
+    EXPECT_TRUE(term().pump([&] { return term().output().find('0', promptEnd) != std::string::npos; }))
+        << term().screenDump();
     return pid;
   }
   // Stopped from outside, with the shell back at its prompt.
