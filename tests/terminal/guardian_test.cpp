@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -312,6 +313,10 @@ TEST_F(GuardianTest, HoldsOnlyWhatItWatchesWith) {
 // standard descriptors: 0-2 are closed.
 TEST_F(GuardianTest, WithoutDevNullHoldsNoStandardDescriptor) {
   if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+  // Inside a chroot the root is no mount point, and its propagation cannot
+  // be changed.
+  if (std::system("/usr/bin/unshare --mount --propagation private /bin/true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "a mount namespace of its own cannot be made here (unshare --mount fails, as in a chroot)";
   ScratchDirectory folder;
   const std::string socketPath = (folder.path() / "null").string();
   const int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
