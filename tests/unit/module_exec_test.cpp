@@ -25,6 +25,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaseNames.hpp"
@@ -105,27 +106,36 @@ struct ModuleReport {
   std::map<std::string, std::string> fields;
 };
 
-// An in-memory module file the exec copies from, through a buffer.
-class CopyableMemoryFile final : public CopyableModuleFile {
+// A module file that passes every call on to `Inner` (a file, or a reference
+// to one) but the copy, which each fake makes its own.
+template <class Inner>
+class ForwardingFile : public CopyableModuleFile {
  public:
-  explicit CopyableMemoryFile(MemoryFolder& folder) : file_(folder) {}
-  int open(const std::string& name) override { return file_.open(name); }
-  int openWatched(const std::string& name) override { return file_.openWatched(name); }
-  bool unchangedSinceOpened() const override { return file_.unchangedSinceOpened(); }
-  FileKey key() const override { return file_.key(); }
-  std::uint64_t size() const override { return file_.size(); }
-  ReadResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override { return file_.readAt(offset, into); }
+  template <class Argument>
+  explicit ForwardingFile(Argument&& argument) : inner_(std::forward<Argument>(argument)) {}
+  int open(const std::string& name) override { return inner_.open(name); }
+  int openWatched(const std::string& name) override { return inner_.openWatched(name); }
+  bool unchangedSinceOpened() const override { return inner_.unchangedSinceOpened(); }
+  FileKey key() const override { return inner_.key(); }
+  std::uint64_t size() const override { return inner_.size(); }
+  ReadResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override { return inner_.readAt(offset, into); }
+  int close() override { return inner_.close(); }
+
+ protected:
+  Inner inner_;
+};
+
+// An in-memory module file the exec copies from, through a buffer.
+class CopyableMemoryFile final : public ForwardingFile<MemoryModuleFile> {
+ public:
+  explicit CopyableMemoryFile(MemoryFolder& folder) : ForwardingFile(folder) {}
   ReadResult copyTo(std::uint64_t offset, std::uint64_t length, int to) override {
     Bytes bytes(length);
-    const ReadResult read = file_.readAt(offset, bytes);
+    const ReadResult read = inner_.readAt(offset, bytes);
     if (read.error != 0) return read;
     if (::write(to, bytes.data(), read.bytes) != static_cast<ssize_t>(read.bytes)) return {0, errno};
     return read;
   }
-  int close() override { return file_.close(); }
-
- private:
-  MemoryModuleFile file_;
 };
 
 // A module file of `code`, `data` and `constants`, one after the other, and
@@ -291,25 +301,17 @@ TEST_P(ModuleExecRoute, AScriptRunsWithItsInterpreter) {
 
 // A module file whose copies stop half-way until the process is killed: the
 // moment a kill during the copy meets.
-class StalledModuleFile final : public CopyableModuleFile {
+class StalledModuleFile final : public ForwardingFile<CopyableModuleFile&> {
  public:
-  StalledModuleFile(CopyableModuleFile& file, int tell) : file_(file), tell_(tell) {}
-  int open(const std::string& name) override { return file_.open(name); }
-  int openWatched(const std::string& name) override { return file_.openWatched(name); }
-  bool unchangedSinceOpened() const override { return file_.unchangedSinceOpened(); }
-  FileKey key() const override { return file_.key(); }
-  std::uint64_t size() const override { return file_.size(); }
-  ReadResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override { return file_.readAt(offset, into); }
+  StalledModuleFile(CopyableModuleFile& file, int tell) : ForwardingFile(file), tell_(tell) {}
   ReadResult copyTo(std::uint64_t offset, std::uint64_t length, int to) override {
-    const ReadResult half = file_.copyTo(offset, length / 2, to);
+    const ReadResult half = inner_.copyTo(offset, length / 2, to);
     if (length > 1000 && ::write(tell_, "c", 1) == 1)
       for (;;) ::pause();
     return half;
   }
-  int close() override { return file_.close(); }
 
  private:
-  CopyableModuleFile& file_;
   int tell_;
 };
 
