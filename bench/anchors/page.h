@@ -7,10 +7,6 @@
  * ends the program. Enter ends it too, or, when told, hands over:
  *
  *   page QUERY PAGE                       Enter ends
- *   page QUERY PAGE exec PROGRAM          Enter: execv(PROGRAM)
- *   page QUERY PAGE copy FILE OFFSET SIZE Enter: the kernel copies SIZE bytes
- *                                         of FILE from OFFSET into a memfd
- *                                         (sendfile), which is fexecve'd
  *   page QUERY PAGE state PROGRAM         Enter: execv(PROGRAM) with the
  *                                         hand-over state that
  *                                         handOverState makes (C++ only)
@@ -18,21 +14,15 @@
  * Valid C and C++, so that the C++ anchor is the same program built with the
  * front-ends' linkage. */
 #ifndef _GNU_SOURCE
-#define _GNU_SOURCE /* memfd_create, fexecve */
+#define _GNU_SOURCE
 #endif
-#include <fcntl.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <sys/sendfile.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "raw_modes.h"
 
 enum { kBreakByte = 28, kEnterByte = '\r', kAttributesEnd = 'c' };
-
-extern char** environ;
 
 /* Makes the hand-over state for a module, from the modes found at launch,
  * and names it in the environment; 0 on success. Set by the C++ program. */
@@ -46,23 +36,6 @@ static int writeAll(const char* bytes, size_t size) {
     size -= (size_t)n;
   }
   return 0;
-}
-
-/* The code part into a memfd by the kernel alone, then started from it. */
-static void copyAndExec(const char* file, const char* offsetText, const char* sizeText) {
-  off_t offset = (off_t)strtoll(offsetText, NULL, 10);
-  size_t size = (size_t)strtoull(sizeText, NULL, 10);
-  int in = open(file, O_RDONLY | O_CLOEXEC);
-  int code = memfd_create("anchor-module", MFD_CLOEXEC);
-  if (in < 0 || code < 0) return;
-  while (size > 0) {
-    ssize_t n = sendfile(code, in, &offset, size);
-    if (n <= 0) return;
-    size -= (size_t)n;
-  }
-  close(in);
-  char* argv[] = {(char*)file, NULL};
-  fexecve(code, argv, environ);
 }
 
 static int runPage(int argc, char** argv) {
@@ -86,15 +59,11 @@ static int runPage(int argc, char** argv) {
     ssize_t n = read(STDIN_FILENO, buffer, 1);
     if (n <= 0 || buffer[0] == kBreakByte) break;
     if (buffer[0] != kEnterByte) continue;
-    const int withState = argc >= 5 && strcmp(argv[3], "state") == 0;
-    if (withState && (handOverState == 0 || handOverState(&found) != 0)) {
-      status = 1;
-    } else if (withState || (argc >= 5 && strcmp(argv[3], "exec") == 0)) {
-      char* moduleArgv[] = {argv[4], NULL};
-      execv(argv[4], moduleArgv);
-      status = 1;
-    } else if (argc >= 7 && strcmp(argv[3], "copy") == 0) {
-      copyAndExec(argv[4], argv[5], argv[6]);
+    if (argc >= 5 && strcmp(argv[3], "state") == 0) {
+      if (handOverState != 0 && handOverState(&found) == 0) {
+        char* moduleArgv[] = {argv[4], NULL};
+        execv(argv[4], moduleArgv);
+      }
       status = 1;
     }
     break;
