@@ -88,11 +88,10 @@ fuzz: deps
 	    -artifact_prefix=$(FUZZB)/artifacts/$$name- $(FUZZB)/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
-# The table drives the programs with the tests' pty harness and page tables,
-# so the tests' libraries are configured too; only what the table needs is
-# built.
+# The table drives the programs with the harness the terminal tests use
+# (harness/); only what the table needs is built.
 bench: deps
-	cmake -S . -B $(BENCHB) -DHERD_BENCH=ON -DHERD_TESTS=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BENCHB) -DHERD_BENCH=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BENCHB) -j $(JOBS) --target herd_bench_table
 	$(BENCHB)/bench/herd_bench_table
 

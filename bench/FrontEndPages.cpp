@@ -3,7 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "pages/ExpectedPages.hpp"
+#include "harness/ExpectedPages.hpp"
 
 namespace herd::bench {
 namespace {

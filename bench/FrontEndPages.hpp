@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/PtyHarness.hpp"
+#include "harness/PtyHarness.hpp"
 
 namespace herd::bench {
 

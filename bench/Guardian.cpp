@@ -20,7 +20,7 @@
 #include "bench/Measurements.hpp"
 #include "bench/Samples.hpp"
 #include "bench/Timing.hpp"
-#include "terminal/ProcessWatch.hpp"
+#include "harness/ProcessWatch.hpp"
 
 namespace herd::bench {
 namespace {

@@ -1,4 +1,5 @@
-// The value of the variable that names the handed-over state's descriptor.
+// The value of a variable that names an inherited descriptor (the
+// hand-over's state, the guardian's pipe).
 // Checked against a reference built another way: a value is accepted exactly
 // when it is the usual decimal text of a number from 0 to 999999999, and the
 // number given is that number.
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/ModuleExec.hpp"
+#include "platform/linux/InheritedDescriptors.hpp"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr long long kLargestNumber = 999999999;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view value(reinterpret_cast<const char*>(data), size);
-  const std::optional<int> number = herd::stateDescriptorNumber(value);
+  const std::optional<int> number = herd::inheritedDescriptorNumber(value);
 
   long long reference = -1;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), reference);

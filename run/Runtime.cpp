@@ -272,8 +272,8 @@ void Runtime::programEnd() {
   platform_.closeScreen();
   platform_.removeHandlers();
   platform_.exitProcess(state_.exitCode);
-  // exitProcess never returns; the compiler cannot see that through the
-  // virtual call.
+  // Never reached: exitProcess is declared never to return, but gcc does not
+  // take that from a virtual call, and would warn that this function returns.
   std::abort();
 }
 

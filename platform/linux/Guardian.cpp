@@ -68,7 +68,7 @@
 #include <string>
 
 #include "platform/linux/GuardianProtocol.hpp"
-#include "platform/linux/ModuleExec.hpp"
+#include "platform/linux/InheritedDescriptors.hpp"
 
 namespace herd {
 namespace {
@@ -248,7 +248,7 @@ void Guardian::reapMiddle(bool wait) {
 void Guardian::adoptFromEnvironment() {
   const char* named = std::getenv(kGuardianVariable);
   if (named == nullptr) return;
-  const std::optional<int> number = stateDescriptorNumber(named);
+  const std::optional<int> number = inheritedDescriptorNumber(named);
   ::unsetenv(kGuardianVariable);
   if (!number) return;
   const int fd = *number;

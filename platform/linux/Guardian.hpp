@@ -19,10 +19,6 @@
 
 namespace herd {
 
-// Names the messages' pipe across the exec of a module built on the
-// runtime; no other module is given it.
-inline constexpr const char* kGuardianVariable = "HERD_GUARDIAN_FD";
-
 class Guardian {
  public:
   Guardian() = default;

@@ -72,7 +72,10 @@ inline std::size_t payloadSize(char kind) {
   return 0;
 }
 
-// Flags, control characters and speeds: a change of any is someone's change.
+// The modes as the guardian tells them apart: flags, control characters and
+// speeds; a change of any is someone's change. The program tells the
+// guardian the modes it takes by the same rule, so no change the guardian
+// would see goes untold.
 inline bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&

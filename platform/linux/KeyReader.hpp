@@ -13,7 +13,6 @@
 #include "platform/protocol/KeyDecoder.hpp"
 #include "platform/linux/Signals.hpp"
 #include "platform/linux/Terminal.hpp"
-#include "run/Platform.hpp"
 
 namespace herd {
 

@@ -15,6 +15,7 @@
 #include "platform/linux/EmergencyRestore.hpp"
 #include "platform/protocol/Glyphs.hpp"
 #include "platform/linux/Guardian.hpp"
+#include "platform/linux/InheritedDescriptors.hpp"
 #include "platform/linux/KeyReader.hpp"
 #include "platform/linux/Locale.hpp"
 #include "platform/protocol/LaunchState.hpp"

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "platform/linux/FileDescriptor.hpp"
-#include "platform/linux/Guardian.hpp"
+#include "platform/linux/InheritedDescriptors.hpp"
 #include "platform/linux/Signals.hpp"
 #include "run/InheritedState.hpp"
 
@@ -237,16 +237,6 @@ FileDescriptor prepareExecutable(CopyableModuleFile& file, const ModuleStart& st
   return code;
 }
 
-std::optional<int> stateDescriptorNumber(std::string_view value) {
-  constexpr std::size_t kMaxDigits = 9;
-  if (value.empty() || value.size() > kMaxDigits || value.find_first_not_of("0123456789") != std::string_view::npos ||
-      (value.size() > 1 && value[0] == '0'))
-    return std::nullopt;
-  int number = 0;
-  for (char c : value) number = number * 10 + (c - '0');
-  return number;
-}
-
 HandedState takeInheritedStateFromEnvironment() {
   HandedState taken;
   const char* named = std::getenv(kInheritedStateVariable);
@@ -261,7 +251,7 @@ HandedState takeInheritedStateFromEnvironment() {
     return taken;
   };
 
-  const std::optional<int> number = stateDescriptorNumber(value);
+  const std::optional<int> number = inheritedDescriptorNumber(value);
   if (!number) return refused("not a descriptor number");
   const int fd = *number;
 

@@ -1,9 +1,7 @@
 #pragma once
 // Putting a main-menu module in the running program's place.
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/linux/FileDescriptor.hpp"
@@ -12,9 +10,6 @@
 #include "run/Platform.hpp"
 
 namespace herd {
-
-// The environment variable that names the state descriptor.
-inline constexpr const char* kInheritedStateVariable = "HERD_HANDOVER_FD";
 
 // Where the executable is put for the exec: a sealed memfd, falling back to
 // a temporary file that never has a name when the system refuses to execute
@@ -30,7 +25,7 @@ std::uint16_t copyPart(CopyableModuleFile& file, const FilePart& part, int to);
 // for a module built on the runtime the state (its head, then the data and
 // constants parts copied from the file) goes into a sealed descriptor that
 // survives the exec, named by the environment variable
-// kInheritedStateVariable, and any other module gets no state, no
+// kInheritedStateVariable (InheritedDescriptors.hpp), and any other module gets no state, no
 // descriptor and no variable of the hand-over's. The module starts under its
 // file's name, and the exec closes `file` (it is close-on-exec). The caller
 // holds the break signals across it (the module releases them once its
@@ -46,11 +41,6 @@ std::uint16_t execModuleImage(CopyableModuleFile& file, const ModuleStart& start
 // The code part of `start` copied from `file` into a sealed executable
 // memfd, ahead of the exec; an invalid descriptor when it cannot be made.
 FileDescriptor prepareExecutable(CopyableModuleFile& file, const ModuleStart& start);
-
-// The descriptor named by the value of kInheritedStateVariable: a plain
-// decimal number of 1 to 9 digits, no sign, no blank, no leading zero;
-// nullopt for any other value.
-std::optional<int> stateDescriptorNumber(std::string_view value);
 
 // The state a front-end handed over: reads and closes the descriptor named by
 // the environment and removes the variable. Nothing named when the variable

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/ExpectedPages.hpp"
+#include "harness/ExpectedPages.hpp"
 #include "platform/protocol/Glyphs.hpp"
 
 namespace herd::terminal {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/PtyHarness.hpp"
+#include "harness/PtyHarness.hpp"
 
 namespace herd::terminal {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pages/ExpectedPages.hpp"
+#include "harness/ExpectedPages.hpp"
 #include "terminal/DemoScreens.hpp"
 #include "platform/protocol/Glyphs.hpp"
 #include "terminal/ScratchDirectory.hpp"

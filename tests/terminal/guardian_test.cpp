@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/ProcessWatch.hpp"
 #include "terminal/DemoScreens.hpp"
 #include "terminal/PlayerTest.hpp"
-#include "terminal/ProcessWatch.hpp"
 #include "terminal/ScratchDirectory.hpp"
 
 namespace herd::terminal {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/DetachedRun.hpp"
+#include "harness/DetachedRun.hpp"
 #include "terminal/PlayerTest.hpp"
 
 namespace herd::terminal {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/DetachedRun.hpp"
+#include "harness/DetachedRun.hpp"
 #include "terminal/TerminalTest.hpp"
 
 namespace herd::terminal {

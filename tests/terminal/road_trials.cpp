@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/PtyHarness.hpp"
 #include "terminal/DemoScreens.hpp"
-#include "terminal/PtyHarness.hpp"
 
 namespace herd::terminal {
 namespace {

@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "harness/DetachedRun.hpp"
+#include "harness/ProcessWatch.hpp"
+#include "harness/ProgramEnvironment.hpp"
 #include "terminal/DemoScreens.hpp"
-#include "terminal/DetachedRun.hpp"
 #include "terminal/PlayerTest.hpp"
-#include "terminal/ProcessWatch.hpp"
-#include "terminal/ProgramEnvironment.hpp"
 #include "terminal/ScratchDirectory.hpp"
 
 namespace herd::terminal {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pages/ExpectedPages.hpp"
+#include "harness/ExpectedPages.hpp"
 #include "terminal/ScratchDirectory.hpp"
 #include "terminal/ShownPages.hpp"
 #include "terminal/TerminalTest.hpp"

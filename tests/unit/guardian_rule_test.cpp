@@ -1,11 +1,13 @@
 // The guardian's give-back rule, case by case: what it finds once the
-// program's process has ended, and what it gives back then.
+// program's process has ended, and what it gives back then; and which
+// changes of the terminal's modes make them no longer the program's.
 #include "platform/linux/GuardianProtocol.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "CaseNames.hpp"
 #include "platform/protocol/TerminalModes.hpp"
 
 namespace herd::guardian {
@@ -93,6 +95,40 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{.name = "TheSessionIsGone", .foreground = -1},
         RuleCase{.name = "ModesUnknown", .modesKnown = false}),
     [](const ::testing::TestParamInfo<RuleCase>& c) { return std::string(c.param.name); });
+
+// One change made to modes the program set, and whether the guardian then
+// takes them for someone else's.
+struct ChangeCase {
+  const char* what;
+  void (*change)(termios&);
+  bool counts;
+};
+
+class ModesChange : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ModesChange, CountsWhenAnyFlagCharacterOrSpeedDiffers) {
+  const termios set = rawModesFrom(launchModes());
+  termios changed = set;
+  GetParam().change(changed);
+  EXPECT_EQ(!sameModes(changed, set), GetParam().counts);
+  EXPECT_EQ(!sameModes(set, changed), GetParam().counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ModesChange,
+    ::testing::Values(
+        ChangeCase{"nothing", [](termios&) {}, false},
+        ChangeCase{"input flag", [](termios& modes) { modes.c_iflag |= ICRNL; }, true},
+        ChangeCase{"output flag", [](termios& modes) { modes.c_oflag |= OPOST; }, true},
+        ChangeCase{"control flag", [](termios& modes) { modes.c_cflag |= PARENB; }, true},
+        ChangeCase{"local flag", [](termios& modes) { modes.c_lflag |= ECHO; }, true},
+        ChangeCase{"control character", [](termios& modes) { modes.c_cc[VINTR] = 3; }, true},
+        ChangeCase{"timing character", [](termios& modes) { modes.c_cc[VTIME] = 1; }, true},
+        ChangeCase{"line speed", [](termios& modes) { cfsetspeed(&modes, B1200); }, true},
+        // The line discipline's number is the terminal's own: no change of
+        // modes by the program or a shell sets it.
+        ChangeCase{"line discipline", [](termios& modes) { modes.c_line = 1; }, false}),
+    test::CaseNamedBy<&ChangeCase::what>());
 
 }  // namespace
 }  // namespace herd::guardian

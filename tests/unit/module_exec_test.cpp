@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "CaseNames.hpp"
+#include "platform/linux/InheritedDescriptors.hpp"
 #include "platform/linux/Signals.hpp"
 #include "run/InheritedState.hpp"
 #include "unit/MemoryModuleFile.hpp"

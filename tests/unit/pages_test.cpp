@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "harness/ExpectedPages.hpp"
 #include "herdan/Script.hpp"
 #include "herdnote/Script.hpp"
 #include "pages/BannerBox.hpp"
 #include "pages/ComputedJump.hpp"
-#include "pages/ExpectedPages.hpp"
 #include "pages/PageRunner.hpp"
 #include "unit/FakePlatform.hpp"
 

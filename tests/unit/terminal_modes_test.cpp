@@ -179,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Columns, ConsoleWidth,
                                            WidthCase{60, 40}, WidthCase{79, 40}, WidthCase{80, 80},
                                            WidthCase{81, 80}, WidthCase{200, 80}));
 
-bool sameModes(const termios& a, const termios& b) {
+// Every field the launch state carries, the line discipline too.
+bool equalInEveryField(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
          a.c_line == b.c_line && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
@@ -192,7 +193,7 @@ TEST(LaunchStateBytes, CarryTheModesExactly) {
     const std::optional<LaunchState> back = decodeLaunchState(encodeLaunchState(state));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->hadTerminal, state.hadTerminal);
-    EXPECT_TRUE(sameModes(back->modes, state.modes));
+    EXPECT_TRUE(equalInEveryField(back->modes, state.modes));
     EXPECT_EQ(back->found, state.found);
   }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What a program started by a test inherits: a fixed, small environment, so
+// What a program started by a test or the bench inherits: a fixed, small environment, so
 // that the test run's own settings never change what the program does, and
 // its standard descriptors.
 #include <fcntl.h>

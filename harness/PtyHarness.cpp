@@ -1,6 +1,6 @@
-#include "terminal/PtyHarness.hpp"
+#include "harness/PtyHarness.hpp"
 
-#include "terminal/ProgramEnvironment.hpp"
+#include "harness/ProgramEnvironment.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

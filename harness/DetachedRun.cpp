@@ -1,4 +1,4 @@
-#include "terminal/DetachedRun.hpp"
+#include "harness/DetachedRun.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "terminal/ProgramEnvironment.hpp"
+#include "harness/ProgramEnvironment.hpp"
 
 namespace herd::terminal {
 

@@ -1,4 +1,4 @@
-#include "pages/ExpectedPages.hpp"
+#include "harness/ExpectedPages.hpp"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the terminal tests look at in /proc: a process's state, a process
+// What the terminal tests and the bench look at in /proc: a process's state, a process
 // found by its command line (the guardian of a run is "herd-guardian PID"),
 // and the end of a process waited for through a pidfd.
 #include <dirent.h>

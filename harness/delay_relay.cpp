@@ -1,4 +1,4 @@
-// A slow link for the terminal tests: runs a program on a pseudo-terminal of
+// A slow link for the terminal tests and the bench: runs a program on a pseudo-terminal of
 // its own and relays the bytes between it and the terminal the relay was
 // started on, holding each byte a fixed time in both directions (a remote
 // session over a link with that latency).

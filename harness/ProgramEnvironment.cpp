@@ -1,4 +1,4 @@
-#include "terminal/ProgramEnvironment.hpp"
+#include "harness/ProgramEnvironment.hpp"
 
 #include <array>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // block), where the cursor waits, and how often the window scrolled after the
 // page's clear. A row the table does not list is blank, row 25 included.
 // The page tests on the console model and the terminal tests of the real
-// programs both compare with these tables.
+// programs both compare with these tables; the bench knows each page by them.
 #include <array>
 #include <string>
 #include <string_view>
