@@ -156,10 +156,6 @@ struct LinuxPlatform::Impl {
       writer.compose();
     updateEmergencyUndo();
     send();
-    // The process the guardian was started through ends within
-    // microseconds of its start; it is reaped at the first flush that finds
-    // it ended, and waited for before an exec or the end.
-    guardian.reapMiddle(false);
   }
 
   // Opens the terminal and chooses the writer for it.
