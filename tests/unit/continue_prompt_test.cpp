@@ -14,6 +14,7 @@
 #include "CaseNames.hpp"
 #include "platform/protocol/KeyDecoder.hpp"
 #include "unit/FakePlatform.hpp"
+#include "unit/ShownConsole.hpp"
 
 namespace herd {
 namespace {
@@ -96,7 +97,7 @@ class PromptFixture : public ::testing::Test {
   RecordingDisplay display;
   FakePlatform keyboard;
   RecordingHooks hooks{keyboard};
-  TextConsole console{display, hooks};
+  TextConsole console = test::consoleShownOn(display, hooks);
   ReplyBuffer reply;
   ContinuePrompt prompt{console, keyboard, hooks, reply};
 };
@@ -425,7 +426,7 @@ class DecodedPromptFixture : public ::testing::Test {
   RecordingDisplay display;
   DecodingKeyboard keyboard;
   RecordingHooks hooks{keyboard};
-  TextConsole console{display, hooks};
+  TextConsole console = test::consoleShownOn(display, hooks);
   ReplyBuffer reply;
   ContinuePrompt prompt{console, keyboard, hooks, reply};
 };
