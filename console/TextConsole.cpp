@@ -32,7 +32,18 @@ constexpr std::size_t kMostKeptBytes = 4096;
 // The console works on 40 or 80 columns; anything but 40 counts as 80.
 int supportedWidth(int width) { return width == kNarrowColumns ? kNarrowColumns : kMaxColumns; }
 
+// Where a console's changes go until it is shown on a display: nowhere.
+class NoDisplay final : public Display {
+ public:
+  void scrolled(std::uint8_t) override {}
+  void cleared(std::uint8_t) override {}
+  void tone() override {}
+};
+NoDisplay noDisplay;
+
 }  // namespace
+
+TextConsole::TextConsole(ConsoleHooks& hooks) : display_(&noDisplay), hooks_(hooks) {}
 
 void TextConsole::open(int width, int cursorRow, int cursorColumn, const AdapterSettings& settings) {
   settings_ = settings;
@@ -138,7 +149,7 @@ void TextConsole::clearScreen() {
   for (int row = 1; row <= kRows; ++row) blankRow(row);
   state_.row = 1;
   state_.column = 1;
-  display_.cleared(state_.attribute);
+  display_->cleared(state_.attribute);
 }
 
 void TextConsole::moveTo(int row, int column, std::uint32_t failingPosition) {
@@ -155,7 +166,7 @@ void TextConsole::scrollWindow() {
   blankRow(kScrollRows);
   state_.row = kScrollRows;
   state_.column = 1;
-  display_.scrolled(state_.attribute);
+  display_->scrolled(state_.attribute);
 }
 
 void TextConsole::carryOutOwedScroll() {
@@ -193,7 +204,7 @@ void TextConsole::putSpaces(int count) {
   const int first = state_.column;
   for (int i = 0; i < count && state_.column <= state_.width; ++i, ++state_.column)
     cells[state_.column - 1] = Cell{kSpace, state_.attribute};
-  if (state_.column > first) display_.stored(state_.row, first, state_.column - first);
+  if (state_.column > first) display_->stored(state_.row, first, state_.column - first);
 }
 
 void TextConsole::tab() {
@@ -207,7 +218,7 @@ void TextConsole::putByte(std::uint8_t b, bool lastOfText) {
   const int width = state_.width;
   switch (b) {
     case kTone:
-      display_.tone();
+      display_->tone();
       return;
     case kTab:
       tab();
@@ -249,7 +260,7 @@ void TextConsole::putByte(std::uint8_t b, bool lastOfText) {
       break;
   }
   state_.cells[state_.row - 1][state_.column - 1] = Cell{b, state_.attribute};
-  display_.stored(state_.row, state_.column, 1);
+  display_->stored(state_.row, state_.column, 1);
   ++state_.column;
   if (state_.column > width) moveOnFromPastLastColumn(lastOfText);
 }

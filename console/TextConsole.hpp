@@ -35,7 +35,11 @@ inline constexpr std::uint32_t kMoveToPosition = 2;
 
 class TextConsole {
  public:
-  TextConsole(Display& display, ConsoleHooks& hooks) : display_(display), hooks_(hooks) {}
+  explicit TextConsole(ConsoleHooks& hooks);
+  // From now on `display` is told of the console's changes: the display of
+  // the screen the console is shown on, named once when that screen opens.
+  // Until then no display hears of them.
+  void showOn(Display& display) { display_ = &display; }
 
   // Takes the screen as it is (nothing cleared): W, the cursor found on the
   // terminal, attribute 7, cursor hidden, no scroll owed. `width` is 40 or
@@ -112,7 +116,7 @@ class TextConsole {
   void writeFitted(Text text);
   void moveToColumnNow(std::int16_t n);
 
-  Display& display_;
+  Display* display_;
   ConsoleHooks& hooks_;
   ConsoleState state_{};
   AdapterSettings settings_{};

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/protocol/KeyDecoder.hpp"
 
@@ -40,13 +41,23 @@ void checkEvent(const herd::InputEvent& event) {
   }
 }
 
+// A decoder and every event it handed on, in order.
+struct Recorded final : herd::InputSink {
+  explicit Recorded(herd::InputCharset charset) : decoder(*this, charset) {}
+  void key(herd::Key key) override { answer(herd::InputEvent{herd::InputEvent::Type::KeyPress, key}); }
+  void answer(const herd::InputEvent& event) override { events.push_back(event); }
+  std::vector<herd::InputEvent> events;
+  herd::KeyDecoder decoder;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t pauseMarker = data[0];
   const auto charset = static_cast<herd::InputCharset>((data[0] >> 1) & 3);
-  herd::KeyDecoder decoder(charset);
+  Recorded first(charset);
+  herd::KeyDecoder& decoder = first.decoder;
   decoder.setCursorReportExpected((data[0] & 1) != 0);
   std::size_t events = 0;
   std::size_t steps = 0;
@@ -60,24 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++steps;
     require(decoder.partialBytes().size() < herd::KeyDecoder::kMaxSequenceLength);
     require(decoder.waitingForMore() == !decoder.partialBytes().empty());
-    while (decoder.hasEvent()) {
-      checkEvent(decoder.nextEvent());
-      ++events;
-    }
+    for (const herd::InputEvent& event : first.events) checkEvent(event);
+    events += first.events.size();
+    first.events.clear();
     // One byte ends at most the sequence held and makes one key of its own.
     require(events <= 2 * steps);
   }
 
-  herd::KeyDecoder successor(charset);
+  Recorded second(charset);
+  herd::KeyDecoder& successor = second.decoder;
   successor.setCursorReportExpected((data[0] & 1) != 0);
   for (char c : decoder.partialBytes()) successor.feed(static_cast<std::uint8_t>(c));
-  require(!successor.hasEvent());
+  require(second.events.empty());
   require(successor.partialBytes() == decoder.partialBytes());
   decoder.timeout();
   successor.timeout();
-  while (decoder.hasEvent() || successor.hasEvent()) {
-    require(decoder.hasEvent() && successor.hasEvent());
-    require(decoder.nextEvent() == successor.nextEvent());
-  }
+  require(first.events == second.events);
   return 0;
 }

@@ -23,7 +23,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/Display.hpp"
 #include "console/Key.hpp"
 #include "console/Keyboard.hpp"
 #include "console/StartPosition.hpp"
@@ -85,15 +84,16 @@ class Platform {
   // --- screen and keyboard
   // Takes over the terminal (raw mode; the cursor position asked for; bytes
   // typed meanwhile kept as type-ahead) and says where the console opens.
-  // `console` is what the display shows from then on; each flush settles
-  // its start position first.
+  // `console` is what the screen shows from then on, shown on the display
+  // chosen for the terminal (console.showOn); each flush settles its start
+  // position first.
   virtual ScreenGeometry openScreen(TextConsole& console) = 0;
   // Takes over a terminal that a front-end left in its modes, with the
-  // launch state it found and the keys it had read. Returns 0 or an errno
-  // value, as openScreen's error.
-  virtual int adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
-                           const KeyboardState& keys) = 0;
-  virtual Display& display() = 0;
+  // launch state it found and the keys it had read, for `console` as
+  // adopted, shown on the terminal's display as openScreen does. Returns 0
+  // or an errno value, as openScreen's error.
+  virtual int adoptScreen(TextConsole& console, const std::vector<std::uint8_t>& launchState,
+                          const KeyboardState& keys) = 0;
   virtual Keyboard& keyboard() = 0;
   // Writes what changed since the last flush, in one write.
   virtual void flush() = 0;

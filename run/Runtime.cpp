@@ -83,7 +83,7 @@ void setArithmeticMode() {
 Runtime::Runtime(Platform& platform, ProgramIdentity identity)
     : platform_(platform),
       identity_(identity),
-      console_(platform.display(), *this),
+      console_(*this),
       prompt_(console_, platform.keyboard(), *this, reply_) {}
 
 void Runtime::startUp() {

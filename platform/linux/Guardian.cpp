@@ -155,7 +155,7 @@ void tellGuardianGivenBack() { tell(guardian::Message::GivenBack); }
 void tellGuardianTakenAgain() { tell(guardian::Message::TakenAgain); }
 
 Guardian::~Guardian() {
-  reapMiddle(true);
+  reapMiddle();
   if (messages_ >= 0) {
     messagesFd.store(-1);
     ::close(messages_);
@@ -236,13 +236,12 @@ void Guardian::send(const void* message, std::size_t size) {
   [[maybe_unused]] const ssize_t written = ::write(messages_, message, size);
 }
 
-void Guardian::reapMiddle(bool wait) {
+void Guardian::reapMiddle() {
   if (middle_ <= 0) return;
-  pid_t reaped = 0;
-  while ((reaped = ::waitpid(middle_, nullptr, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+  while (::waitpid(middle_, nullptr, 0) < 0 && errno == EINTR) {
   }
   // Reaped, or by the system when SIGCHLD is ignored (ECHILD): gone.
-  if (reaped != 0) middle_ = -1;
+  middle_ = -1;
 }
 
 void Guardian::adoptFromEnvironment() {
@@ -266,7 +265,7 @@ void Guardian::adoptFromEnvironment() {
 
 void Guardian::handOn(bool runtimeModule) {
   // No child of this process crosses into the module.
-  reapMiddle(true);
+  reapMiddle();
   if (messages_ < 0 || !runtimeModule) return;
   ::fcntl(messages_, F_SETFD, 0);
   ::setenv(kGuardianVariable, std::to_string(messages_).c_str(), 1);
@@ -279,7 +278,7 @@ void Guardian::keep() {
 }
 
 void Guardian::dismiss() {
-  reapMiddle(true);
+  reapMiddle();
   if (messages_ < 0) return;
   messagesFd.store(-1);
   const char said = static_cast<char>(guardian::Message::Dismissed);

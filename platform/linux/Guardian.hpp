@@ -47,9 +47,6 @@ class Guardian {
   // failed, keep() makes the pipe this process's own again.
   void handOn(bool runtimeModule);
   void keep();
-  // Reaps the short-lived process the guardian was started through, once
-  // it has ended (or, with `wait`, waiting for its end).
-  void reapMiddle(bool wait);
   // True while this process can tell a guardian what happens.
   bool watching() const { return messages_ >= 0; }
   // The clean end: the terminal is given back; the guardian exits at once
@@ -58,6 +55,12 @@ class Guardian {
 
  private:
   void send(const void* message, std::size_t size);
+  // Waits for the short-lived process the guardian was started through,
+  // which ends within moments of its start. Its owner reaps it here, where
+  // nothing waits on it: when the guardian is handed on (before an exec, so
+  // no child of this process crosses into the module), dismissed (the end)
+  // or given up.
+  void reapMiddle();
   int messages_ = -1;
   pid_t middle_ = -1;
   termios told_{};

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 #include "platform/linux/EmergencyRestore.hpp"
 
@@ -19,7 +20,7 @@ KeyWait KeyReader::waitKey() {
     if (terminal_.gone()) return kInputEnded;
     // The wait may block from here: the screen is brought up to date now,
     // once for all the keys read together, not once per key.
-    showDisplay_();
+    beforeTheWait_();
     // Showing the display may have waited for the start position, reading
     // keys meanwhile: they are taken before any wait.
     if (!queued_.empty()) continue;
@@ -49,7 +50,7 @@ KeyWait KeyReader::waitKey() {
 
 bool KeyReader::keyWaiting() {
   for (;;) {
-    queueDecodedKeys();
+    feedStashedInput();
     if (!queued_.empty() || terminal_.gone()) return true;
     pollfd fd{terminal_.inputFd(), POLLIN, 0};
     const int ready = ::poll(&fd, 1, 0);
@@ -66,7 +67,7 @@ bool KeyReader::keyWaiting() {
       decoder_.timeout();
       continue;
     }
-    showDisplay_();
+    beforeTheWait_();
     return false;
   }
 }
@@ -80,18 +81,18 @@ void KeyReader::discardTypeAhead() {
     if (::poll(&fd, 1, 0) > 0) readInput();
   }
   if (terminal_.isTerminal()) ::tcflush(terminal_.inputFd(), TCIFLUSH);
-  // Answers to the query already decoded are the query's, not type-ahead.
-  queueDecodedKeys();
+  // Answers a stop read are the query's too, not type-ahead.
+  feedStashedInput();
   decoder_.discard();
   queued_.clear();
 }
 
 void KeyReader::readInput() {
-  std::array<std::uint8_t, 4096> bytes;
+  std::array<char, 4096> bytes;
   const ssize_t n = ::read(terminal_.inputFd(), bytes.data(), bytes.size());
   if (n > 0) {
     lastReadAt_ = Clock::now();
-    for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[static_cast<std::size_t>(i)]);
+    decode({bytes.data(), static_cast<std::size_t>(n)});
     return;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -104,44 +105,31 @@ void KeyReader::feedStashedInput() {
   const std::string stashed = takeStashedInput();
   if (stashed.empty()) return;
   lastReadAt_ = Clock::now();
-  for (const char c : stashed) decoder_.feed(static_cast<std::uint8_t>(c));
+  decode(stashed);
+}
+
+void KeyReader::decode(std::string_view bytes) {
+  for (const char c : bytes) decoder_.feed(static_cast<std::uint8_t>(c));
+  decoder_.setCursorReportExpected(query_ && query_->reportExpected());
 }
 
 bool KeyReader::nextKey(Key& key) {
   feedStashedInput();
-  if (!queued_.empty()) {
-    key = queued_.front();
-    queued_.pop_front();
-    return true;
-  }
-  // Nothing queued: the decoder's keys come after every queued one, so they
-  // are taken straight from it.
-  bool found = false;
-  while (!found && decoder_.hasEvent()) {
-    const InputEvent event = decoder_.nextEvent();
-    if (takenByQuery(event)) continue;
-    if (event.type == InputEvent::Type::KeyPress) {
-      key = event.key;
-      found = true;
-    }
-  }
-  decoder_.setCursorReportExpected(query_ && query_->reportExpected());
-  return found;
+  if (queued_.empty()) return false;
+  key = queued_.front();
+  queued_.pop_front();
+  return true;
 }
 
-void KeyReader::queueDecodedKeys() {
-  feedStashedInput();
-  while (decoder_.hasEvent()) {
-    const InputEvent event = decoder_.nextEvent();
-    if (takenByQuery(event)) continue;
-    if (event.type == InputEvent::Type::KeyPress) queued_.push_back(event.key);
-  }
-  decoder_.setCursorReportExpected(query_ && query_->reportExpected());
+void KeyReader::answer(const InputEvent& event) {
+  if (!query_ || query_->finished() || !query_->take(event)) return;
+  // The emergency restore hears when the last answer is in.
+  if (query_->finished()) queryAnswered();
 }
 
 void KeyReader::awaitQueryAnswers(Clock::time_point deadline, bool untilPosition) {
   while (!terminal_.gone()) {
-    queueDecodedKeys();
+    feedStashedInput();
     if (untilPosition ? query_->positionKnown() : query_->finished()) break;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
@@ -159,12 +147,6 @@ void KeyReader::awaitQueryAnswers(Clock::time_point deadline, bool untilPosition
       readInput();
     }
   }
-}
-
-bool KeyReader::takenByQuery(const InputEvent& event) {
-  if (!query_ || query_->finished() || !query_->take(event)) return false;
-  if (query_->finished()) queryAnswered();
-  return true;
 }
 
 void KeyReader::awaitAnswersOnEveryRoad() const {
@@ -195,7 +177,7 @@ CursorPosition KeyReader::startPosition() {
 void KeyReader::takeLateQueryAnswers() {
   if (!query_ || query_->finished() || !terminal_.isTerminal()) return;
   // What was drawn is on the screen while the answers are waited for.
-  showDisplay_();
+  beforeTheWait_();
   awaitQueryAnswers(querySentAt_ + std::chrono::milliseconds(kLateAnswerTimeoutMs));
 }
 
@@ -208,12 +190,12 @@ void KeyReader::adoptKeys(const KeyboardState& keys) {
     decoder_.setCursorReportExpected(query_->reportExpected());
     awaitAnswersOnEveryRoad();
   }
-  for (char c : keys.partialSequence) decoder_.feed(static_cast<std::uint8_t>(c));
-  queueDecodedKeys();
+  decode(keys.partialSequence);
+  feedStashedInput();
 }
 
 KeyboardState KeyReader::takeKeys() {
-  queueDecodedKeys();
+  feedStashedInput();
   KeyboardState state;
   state.keys.assign(queued_.begin(), queued_.end());
   state.partialSequence = decoder_.partialBytes();

@@ -1,11 +1,14 @@
 #pragma once
 // The keyboard: bytes read from the terminal with read(2) (never stdio,
 // whose buffer would swallow type-ahead a module must see), turned into
-// keys by the KeyDecoder, and kept in order until the prompt takes them.
+// keys by the KeyDecoder, which hands each to this reader as it comes: the
+// answers to the start-up query are taken out here, and every key goes into
+// the one queue the prompt takes them from, in order.
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "console/Keyboard.hpp"
 #include "console/StartPosition.hpp"
@@ -16,7 +19,7 @@
 
 namespace herd {
 
-class KeyReader final : public Keyboard, public StartPositionSource {
+class KeyReader final : public Keyboard, public StartPositionSource, private InputSink {
  public:
   // How long after the start-up queries were sent an end still waits for
   // their answers, so that none is left for the shell. A link slow enough to
@@ -24,12 +27,14 @@ class KeyReader final : public Keyboard, public StartPositionSource {
   // only a terminal that never answers makes a short run end this late.
   static constexpr int kLateAnswerTimeoutMs = 1500;
 
-  // `showDisplay` is called before every wait that may block: what the
-  // console holds is on the screen while the program waits. Typed
-  // characters arrive in `charset`.
-  KeyReader(Terminal& terminal, Signals& signals, std::function<void()> showDisplay,
+  // `beforeTheWait` is called before every wait that may block, once the
+  // keys already read are used: the platform shows the display there, so
+  // what the console holds is on the screen while the program waits (and
+  // runs the work the run asked for at its next wait). It reads no key and
+  // reaps no process. Typed characters arrive in `charset`.
+  KeyReader(Terminal& terminal, Signals& signals, std::function<void()> beforeTheWait,
             InputCharset charset = InputCharset::Utf8)
-      : terminal_(terminal), signals_(signals), showDisplay_(std::move(showDisplay)), decoder_(charset) {}
+      : terminal_(terminal), signals_(signals), beforeTheWait_(std::move(beforeTheWait)), decoder_(*this, charset) {}
   // The character set is chosen once, before any byte is read.
   void setInputCharset(InputCharset charset) { decoder_.setCharset(charset); }
 
@@ -51,9 +56,10 @@ class KeyReader final : public Keyboard, public StartPositionSource {
   CursorPosition startPosition() override;
   // The modes the start-up query found so far (answers may come late).
   FoundModes foundModes() const { return query_ ? query_->foundModes() : FoundModes{}; }
-  // At the end of a run: shows the display, then reads and drops what the
-  // terminal sends until the answers still due to the start-up query are
-  // in, at most until kLateAnswerTimeoutMs after the query was sent.
+  // At the end of a run: calls beforeTheWait (the display is shown), then
+  // reads and drops what the terminal sends until the answers still due to
+  // the start-up query are in, at most until kLateAnswerTimeoutMs after the
+  // query was sent.
   void takeLateQueryAnswers();
 
   // The keys a front-end had read and not used, queued before anything read
@@ -69,26 +75,27 @@ class KeyReader final : public Keyboard, public StartPositionSource {
  private:
   using Clock = std::chrono::steady_clock;
 
-  // One read of what the terminal holds; marks the terminal gone on end of
-  // input or a hang-up.
+  // One read of what the terminal holds, decoded; marks the terminal gone
+  // on end of input or a hang-up.
   void readInput();
-  // The first key queued, or else the decoder's next, into `key`; false
-  // when neither holds one.
+  // The first key queued into `key`; false when none is.
   bool nextKey(Key& key);
-  // Moves the decoder's keys to the queue. The answers to the start-up
-  // query are taken by it while it is outstanding, also after its wait is
-  // over (a terminal over a slow link answers late); other answers are
-  // dropped.
-  void queueDecodedKeys();
+  // InputSink: a decoded key joins the queue. An answer is taken by the
+  // start-up query while it is outstanding, also after its wait is over (a
+  // terminal over a slow link answers late), and never becomes a key; other
+  // answers are dropped.
+  void key(Key key) override { queued_.push_back(key); }
+  void answer(const InputEvent& event) override;
   // Reads until the query is finished (with `untilPosition`, until the
   // position is known) or `deadline` has come.
   void awaitQueryAnswers(Clock::time_point deadline, bool untilPosition = false);
   // What a stop read of the terminal's input while it waited for the
   // query's answers, decoded before anything read after it.
   void feedStashedInput();
-  // Whether `event` is an answer to the outstanding query, taken by it; the
-  // emergency restore hears when the last one is in.
-  bool takenByQuery(const InputEvent& event);
+  // Bytes decoded as they came in one read: a position report counts
+  // through all of them while one was due when they began (so one repeated
+  // in the same read is the query's too), and no longer once it is in.
+  void decode(std::string_view bytes);
   // Until the answers are in, a signal that ends the process waits for
   // them (up to kLateAnswerTimeoutMs after the query was sent), as the end
   // does.
@@ -96,8 +103,9 @@ class KeyReader final : public Keyboard, public StartPositionSource {
 
   Terminal& terminal_;
   Signals& signals_;
-  std::function<void()> showDisplay_;
+  std::function<void()> beforeTheWait_;
   KeyDecoder decoder_;
+  // The keys decoded and not yet taken, in order.
   std::deque<Key> queued_;
   // The start-up query; outstanding until both its answers are in.
   std::optional<CursorQuery> query_;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "platform/linux/Locale.hpp"
 #include "platform/protocol/LaunchState.hpp"
 #include "platform/protocol/PlainTextWriter.hpp"
+#include "platform/protocol/ScreenWriter.hpp"
 #include "platform/linux/ModuleExec.hpp"
 #include "platform/linux/ModuleFile.hpp"
 #include "platform/linux/ProcessServices.hpp"
@@ -36,27 +38,12 @@ bool dumbTerminal() {
   return term != nullptr && std::string_view(term) == "dumb";
 }
 
-// What a plain text stream's end writes where nothing is known of what was
-// written: a line end, at worst an empty line.
-constexpr std::string_view kPlainUndo = "\r\n";
-
-// The console is made before the terminal is opened: its display passes each
-// event on to the writer that the terminal, once open, calls for.
-class ChosenDisplay final : public Display {
- public:
-  ChosenDisplay(Display& writer, Display& plainWriter, const bool& plain)
-      : writer_(writer), plainWriter_(plainWriter), plain_(plain) {}
-  void scrolled(std::uint8_t attribute) override { chosen().scrolled(attribute); }
-  void cleared(std::uint8_t attribute) override { chosen().cleared(attribute); }
-  void tone() override { chosen().tone(); }
-  void stored(int row, int column, int count) override { chosen().stored(row, column, count); }
-
- private:
-  Display& chosen() { return plain_ ? plainWriter_ : writer_; }
-  Display& writer_;
-  Display& plainWriter_;
-  const bool& plain_;
-};
+// The undo bytes for a terminal the program has not opened, where nothing is
+// known of what was drawn or of the modes found: for a dumb terminal a line
+// end, at worst an empty line; for any other the display writer's.
+std::string undoOfAnUnknownScreen() {
+  return dumbTerminal() ? std::string("\r\n") : DisplayWriter::emergencyUndo(FoundModes{});
+}
 
 }  // namespace
 
@@ -65,13 +52,10 @@ struct LinuxPlatform::Impl {
   ProcessServices process;
   Signals signals;
   Terminal terminal;
-  // The locale's glyphs and input come with the terminal: takeLocale().
-  DisplayWriter writer{terminal, GlyphSet::Ascii};
-  // The plain text stream, instead of the writer, on a dumb terminal and
-  // with no terminal at all.
-  PlainTextWriter plainWriter{terminal, GlyphSet::Ascii};
-  bool plain = false;
-  ChosenDisplay display{writer, plainWriter, plain};
+  // The terminal's writer, chosen when it opens: the full-screen one, or the
+  // plain text stream on a dumb terminal and with no terminal at all. The
+  // locale's glyphs come later: takeLocale().
+  std::unique_ptr<ScreenWriter> writer;
   // The fatal-signal road's bytes as last armed.
   std::string emergencyUndo;
   // The writer's end row those bytes were made from; nullopt: made before
@@ -115,8 +99,7 @@ struct LinuxPlatform::Impl {
     }
     if (earlyFd < 0) return;
     const termios cooked = cookedModesFrom(now);
-    armEmergencyRestore(earlyFd, guardian.watching() ? nullptr : &cooked, &now,
-                        dumbTerminal() ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(FoundModes{}));
+    armEmergencyRestore(earlyFd, guardian.watching() ? nullptr : &cooked, &now, undoOfAnUnknownScreen());
   }
 
   // Takes the user's locale for what the screen shows and what keys are
@@ -124,8 +107,7 @@ struct LinuxPlatform::Impl {
   // after the queries are sent: the terminal answers meanwhile.
   void takeLocale() {
     const LocaleCharset charset = charsetForLocale();
-    writer.setGlyphs(charset.glyphs);
-    plainWriter.setGlyphs(charset.glyphs);
+    writer->setGlyphs(charset.glyphs);
     keys.setInputCharset(charset.input);
   }
 
@@ -135,7 +117,7 @@ struct LinuxPlatform::Impl {
   void applyResize() {
     if (!screenOpen) return;
     const bool takenAgain = signals.takeTakenAgain();
-    if (signals.takeResize() || takenAgain) writer.resize(terminal.size());
+    if (signals.takeResize() || takenAgain) writer->resize(terminal.size());
   }
   // Before a wait for a key that may block: the screen first, then what
   // the run does while the prompt waits for its reply.
@@ -147,49 +129,42 @@ struct LinuxPlatform::Impl {
     work();
   }
   // What a flush sends is composed first and its undo armed, then sent.
+  // Before the terminal is opened nothing is shown.
   void flush() {
+    if (!writer) return;
     if (console != nullptr) console->settleStartPosition();
     takeFoundModes();
     applyResize();
-    if (plain)
-      plainWriter.compose();
-    else
-      writer.compose();
+    writer->compose();
     updateEmergencyUndo();
-    send();
-    // The process the guardian was started through ends within
-    // microseconds of its start; it is reaped at the first flush that finds
-    // it ended, and waited for before an exec or the end.
-    guardian.reapMiddle(false);
+    writer->send();
   }
 
-  // Opens the terminal and chooses the writer for it.
-  int openTerminal(bool useTerminal) {
+  // Opens the terminal and chooses the writer for it, once: `console` is
+  // shown on it from now on.
+  int openTerminal(bool useTerminal, TextConsole& shown) {
     if (const int error = terminal.open(useTerminal); error != 0) return error;
-    plain = !terminal.isTerminal() || dumbTerminal();
-    // Taken again after a stop, a dumb terminal is sent no escape sequence.
-    if (plain) takeAgainWithModesOnly();
+    if (!terminal.isTerminal() || dumbTerminal()) {
+      // A terminal in raw mode returns to column 1 only on a carriage return.
+      writer = std::make_unique<PlainTextWriter>(terminal, GlyphSet::Ascii, terminal.isTerminal() ? "\r\n" : "\n");
+      // Taken again after a stop, a dumb terminal is sent no escape sequence.
+      takeAgainWithModesOnly();
+    } else {
+      writer = std::make_unique<DisplayWriter>(terminal, GlyphSet::Ascii);
+    }
+    shown.showOn(*writer);
     screenOpen = true;
     return 0;
   }
-  void send() {
-    if (plain)
-      plainWriter.send();
-    else
-      writer.send();
-  }
-  // A terminal in raw mode returns to column 1 only on a carriage return.
-  std::string_view plainLineEnd() const { return terminal.isTerminal() ? "\r\n" : "\n"; }
 
   // The undo steps of the writer's changes, after the modes' own step, so
   // they run first at the end: cursor shown, scroll region reset and the
   // cursor placed again, auto-wrap on, then the modes. The plain stream
   // changes nothing: its fresh line comes with its last flush.
   void addWriterUndoSteps() {
-    if (plain) return;
-    terminal.addUndo([this] { writer.endAutoWrapOff(); });
-    terminal.addUndo([this] { writer.endScrollRegion(); });
-    terminal.addUndo([this] { writer.endCursorHidden(); });
+    terminal.addUndo([this] { writer->endAutoWrapOff(); });
+    terminal.addUndo([this] { writer->endScrollRegion(); });
+    terminal.addUndo([this] { writer->endCursorHidden(); });
   }
 
   // The first undo step gives back the modes of `launch`; until the end, a
@@ -214,14 +189,12 @@ struct LinuxPlatform::Impl {
   }
   // The fatal-signal and stop roads' bytes: the writer's undo as the last
   // flush left the terminal.
-  std::string currentEmergencyUndo() const {
-    return plain ? plainWriter.emergencyUndo() : writer.emergencyUndoAsDrawn();
-  }
+  std::string currentEmergencyUndo() const { return writer->emergencyUndoAsDrawn(); }
   // They follow what the flushes drew; rebuilt only when the row the end
   // starts from has moved.
   void updateEmergencyUndo() {
-    if (!plain && writer.endRow() == armedEndRow) return;
-    armedEndRow = writer.endRow();
+    if (writer->endRow() == armedEndRow) return;
+    armedEndRow = writer->endRow();
     std::string undo = currentEmergencyUndo();
     if (undo == emergencyUndo) return;
     emergencyUndo = std::move(undo);
@@ -231,7 +204,7 @@ struct LinuxPlatform::Impl {
   void takeFoundModes() {
     if (!queried || launch.found == keys.foundModes()) return;
     launch.found = keys.foundModes();
-    writer.setFoundModes(launch.found);
+    writer->setFoundModes(launch.found);
     armRestore();
   }
 };
@@ -275,7 +248,7 @@ void LinuxPlatform::exitProcess(int code) { impl_->process.exitProcess(code); }
 ScreenGeometry LinuxPlatform::openScreen(TextConsole& console) {
   Impl& p = *impl_;
   ScreenGeometry geometry;
-  if ((geometry.error = p.openTerminal(true)) != 0) return geometry;
+  if ((geometry.error = p.openTerminal(true, console)) != 0) return geometry;
   const std::optional<termios> found = p.terminal.currentModes();
   p.launch = LaunchState{found.has_value(), found.value_or(termios{})};
   const std::optional<termios> raw = found ? std::optional(rawModesFrom(*found)) : std::nullopt;
@@ -287,9 +260,8 @@ ScreenGeometry LinuxPlatform::openScreen(TextConsole& console) {
   // as it was without one: it goes on. It gives back what most terminals
   // start with: the modes the terminal's answers report come later.
   if (raw)
-    p.guardian.start(p.terminal.outputFd(), p.launch.modes, *raw,
-                     p.plain ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(p.launch.found),
-                     p.plain ? std::string() : DisplayWriter::screenStateUndo(p.launch.found));
+    p.guardian.start(p.terminal.outputFd(), p.launch.modes, *raw, p.writer->undoForGuardian(p.launch.found),
+                     p.writer->screenUndoForGuardian(p.launch.found));
   if (raw) {
     if ((geometry.error = p.terminal.setModes(*raw)) != 0) {
       p.terminal.close();
@@ -304,17 +276,15 @@ ScreenGeometry LinuxPlatform::openScreen(TextConsole& console) {
 
   const TerminalSize size = p.terminal.size();
   // Without a terminal nobody answers a query, and a dumb terminal is sent
-  // no escape sequence: their screen starts at the top-left corner.
-  const bool query = !p.plain;
-  if (p.plain)
-    p.plainWriter.open(console, p.plainLineEnd());
-  else
-    p.writer.open(console, size, CursorQuery::kQueries);
+  // no escape sequence: their screen starts at the top-left corner. Only a
+  // writer that places what it draws needs to know where it starts.
+  const bool query = p.writer->placesCursor();
+  p.writer->open(console, size, query ? CursorQuery::kQueries : std::string_view());
   p.addWriterUndoSteps();
   // The opening hides the cursor and turns auto-wrap off: a fatal signal
   // gives them back from before they go out.
   p.updateEmergencyUndo();
-  p.send();
+  p.writer->send();
   // The locale is taken while the terminal answers the queries just sent.
   p.takeLocale();
 
@@ -331,7 +301,7 @@ ScreenGeometry LinuxPlatform::openScreen(TextConsole& console) {
   return geometry;
 }
 
-int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
+int LinuxPlatform::adoptScreen(TextConsole& console, const std::vector<std::uint8_t>& launchState,
                                const KeyboardState& keys) {
   Impl& p = *impl_;
   nameProcessAfterModule();
@@ -340,7 +310,7 @@ int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std
   // given back at the end; without them, ordinary line modes made from the
   // present ones are, so the terminal is never left raw.
   const bool useTerminal = !handed || handed->hadTerminal;
-  if (const int error = p.openTerminal(useTerminal); error != 0) return error;
+  if (const int error = p.openTerminal(useTerminal, console); error != 0) return error;
   p.takeLocale();
   if (handed) p.launch = *handed;
   if (const std::optional<termios> now = p.terminal.currentModes()) {
@@ -351,12 +321,8 @@ int LinuxPlatform::adoptScreen(const TextConsole& console, const std::vector<std
   // hidden, auto-wrap off) before the restore is armed again, so the undo
   // armed from the module's first step is replaced by its own, never by
   // nothing.
-  if (p.plain) {
-    p.plainWriter.adopt(console, p.plainLineEnd());
-  } else {
-    p.writer.setFoundModes(p.launch.found);
-    p.writer.adopt(console, p.terminal.size());
-  }
+  p.writer->setFoundModes(p.launch.found);
+  p.writer->adopt(console, p.terminal.size());
   p.keepLaunchModes();
   p.addWriterUndoSteps();
   p.keys.adoptKeys(keys);
@@ -369,12 +335,10 @@ void LinuxPlatform::giveBackRefusedTerminal() {
   if (terminal.open(true) != 0) return;
   if (const std::optional<termios> now = terminal.currentModes()) {
     // The front-end left the cursor hidden and auto-wrap off, too.
-    terminal.write(dumbTerminal() ? std::string(kPlainUndo) : DisplayWriter::emergencyUndo(FoundModes{}));
+    terminal.write(undoOfAnUnknownScreen());
     terminal.setModes(cookedModesFrom(*now));
   }
 }
-
-Display& LinuxPlatform::display() { return impl_->display; }
 
 Keyboard& LinuxPlatform::keyboard() { return impl_->keys; }
 
@@ -399,10 +363,7 @@ void LinuxPlatform::closeScreen() {
   // meanwhile is taken after it, once nothing is armed, so nothing is given
   // back twice.
   runHeld([&] {
-    if (p.plain)
-      p.plainWriter.finish();
-    else
-      p.writer.finish();
+    p.writer->finish();
     p.terminal.close();
     disarmEmergencyRestore();
     p.guardian.dismiss();

@@ -27,9 +27,8 @@ class LinuxPlatform final : public Platform {
   [[noreturn]] void exitProcess(int code) override;
 
   ScreenGeometry openScreen(TextConsole& console) override;
-  int adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
+  int adoptScreen(TextConsole& console, const std::vector<std::uint8_t>& launchState,
                   const KeyboardState& keys) override;
-  Display& display() override;
   Keyboard& keyboard() override;
   void flush() override;
   void closeScreen() override;

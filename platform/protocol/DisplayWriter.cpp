@@ -1,4 +1,7 @@
-// Every sequence this writer sends (named in TerminalSequences.hpp):
+// The console's grid drawn on a full-screen terminal, and the undo bytes of
+// what that changed. Every sequence the writer makes, each built from the
+// names in TerminalSequences.hpp (the start-up queries it is handed to send
+// ahead of its opening are CursorQuery's):
 //   ESC [ ? 7 l          auto-wrap off while the console is open: the console
 //                        wraps by itself, and a character in the bottom-right
 //                        cell must not scroll the terminal
@@ -68,6 +71,24 @@ void appendNumber(std::string& out, int n) {
   char digits[12];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
   out.append(digits, end);
+}
+
+// ESC [ n X, with n left out where it is 1.
+void appendControlSequence(std::string& out, int n, char finalByte) {
+  out.append(kControlSequence);
+  if (n > 1) appendNumber(out, n);
+  out += finalByte;
+}
+
+// The cursor placement in its shortest form.
+void appendPlacement(std::string& out, int row, int column) {
+  out.append(kControlSequence);
+  if (row > 1) appendNumber(out, row);
+  if (column > 1) {
+    out += ';';
+    appendNumber(out, column);
+  }
+  out += kCursorPlacement;
 }
 
 }  // namespace
@@ -222,13 +243,7 @@ void DisplayWriter::followCursor() {
 }
 
 void DisplayWriter::emitMove(int row, int column) {
-  buffer_.append("\x1b[");
-  if (row > 1) appendNumber(buffer_, row);
-  if (column > 1) {
-    buffer_ += ';';
-    appendNumber(buffer_, column);
-  }
-  buffer_ += 'H';
+  appendPlacement(buffer_, row, column);
   terminalRow_ = row;
   terminalColumn_ = column;
 }
@@ -314,9 +329,7 @@ void DisplayWriter::moveTo(int row, int column) {
     case Vertical::LineFeeds: buffer_.append(static_cast<std::size_t>(k), kLineFeed); break;
     case Vertical::Down:
     case Vertical::Up:
-      buffer_.append("\x1b[");
-      if (k > 1) appendNumber(buffer_, k);
-      buffer_ += vertical == Vertical::Down ? 'B' : 'A';
+      appendControlSequence(buffer_, k, vertical == Vertical::Down ? kCursorDown : kCursorUp);
       break;
   }
   switch (step.how) {
@@ -331,9 +344,7 @@ void DisplayWriter::moveTo(int row, int column) {
     case Horizontal::Forward:
     case Horizontal::Column: {
       const int n = step.how == Horizontal::Forward ? column - *terminalColumn_ : column;
-      buffer_.append("\x1b[");
-      if (n > 1) appendNumber(buffer_, n);
-      buffer_ += step.how == Horizontal::Forward ? 'C' : 'G';
+      appendControlSequence(buffer_, n, step.how == Horizontal::Forward ? kCursorForward : kCursorColumn);
       break;
     }
   }
@@ -350,12 +361,13 @@ void DisplayWriter::emitAttribute(std::uint8_t attribute) {
   }
   const int foreground = ((attribute & kBrightForeground) != 0 ? 90 : 30) + kTerminalColour[attribute & 7];
   const int background = 40 + kTerminalColour[(attribute >> 4) & 7];
-  buffer_.append("\x1b[0;");
+  buffer_.append(kControlSequence);
+  buffer_.append(kColoursFromDefault);
   appendNumber(buffer_, foreground);
   buffer_ += ';';
   appendNumber(buffer_, background);
-  if ((attribute & kBlink) != 0) buffer_.append(";5");
-  buffer_ += 'm';
+  if ((attribute & kBlink) != 0) buffer_.append(kBlinkOn);
+  buffer_ += kGraphicRendition;
 }
 
 // A row that equals its shadow byte for byte is passed over with one
@@ -511,9 +523,7 @@ std::string DisplayWriter::emergencyUndoAsDrawn() const {
   // before the first, the cursor stands where the shell left it.
   if (endRow_ != kNothingDrawn) bytes.append(kScrollRegionReset);
   if (endRow_ > 0) {
-    bytes.append("\x1b[");
-    if (endRow_ > 1) appendNumber(bytes, endRow_);
-    bytes += 'H';
+    appendPlacement(bytes, endRow_, 1);
     bytes += kLineFeed;
   }
   if (found_.autoWrap.value_or(true)) bytes.append(kAutoWrapOn);

@@ -12,38 +12,32 @@
 #include <string>
 
 #include "console/Cell.hpp"
-#include "console/Display.hpp"
 #include "console/TextConsole.hpp"
 #include "platform/protocol/Glyphs.hpp"
+#include "platform/protocol/ScreenWriter.hpp"
 #include "platform/protocol/TerminalOutput.hpp"
 #include "platform/protocol/TerminalSequences.hpp"
 #include "platform/protocol/TerminalSize.hpp"
 
 namespace herd {
 
-class DisplayWriter final : public Display {
+class DisplayWriter final : public ScreenWriter {
  public:
   DisplayWriter(TerminalOutput& output, GlyphSet glyphs) : output_(output), glyphs_(glyphs) {}
-  // The glyphs are chosen once, before anything is drawn.
-  void setGlyphs(GlyphSet glyphs) { glyphs_ = glyphs; }
+  void setGlyphs(GlyphSet glyphs) override { glyphs_ = glyphs; }
+  bool placesCursor() const override { return true; }
 
-  // Starts showing `console` on a terminal of `size` that shows something
-  // else: auto-wrap off and the cursor hidden, queued for the next send
-  // after `queries` (so that a mode query finds the modes as they were),
-  // so that their undo can be armed before they go out. Nothing of the
-  // terminal's text is drawn over until the console changes it.
-  void open(const TextConsole& console, TerminalSize size, std::string_view queries = {});
-  // Takes over a terminal that already shows `console` in the console's
-  // modes (a hand-over): nothing is sent, the shadow is the console's cells.
-  void adopt(const TextConsole& console, TerminalSize size);
-  // The terminal changed size, or was taken again after a stop, so its
-  // cells may have been kept, lost or reflowed: the next flush draws every
-  // cell again (auto-wrap off, the terminal cleared, then only the cells
-  // that are not blank, and the cursor as the console says).
-  void resize(TerminalSize size);
-  // The modes the terminal had when the console opened: the end gives them
-  // back.
-  void setFoundModes(const FoundModes& found) { found_ = found; }
+  // Auto-wrap off and the cursor hidden are what the opening changes.
+  // Nothing of the terminal's text is drawn over until the console changes
+  // it.
+  void open(const TextConsole& console, TerminalSize size, std::string_view queries = {}) override;
+  // The shadow is the console's cells, in the console's modes.
+  void adopt(const TextConsole& console, TerminalSize size) override;
+  // The terminal's cells may have been kept, lost or reflowed: the next
+  // flush draws every cell again (auto-wrap off, the terminal cleared, then
+  // only the cells that are not blank, and the cursor as the console says).
+  void resize(TerminalSize size) override;
+  void setFoundModes(const FoundModes& found) override { found_ = found; }
   // The undo bytes where nothing is known of what was drawn (a guardian's,
   // and a module's before its state is read), for `found`: default colours,
   // the cursor's visibility, the scroll region reset with the cursor kept in
@@ -51,15 +45,15 @@ class DisplayWriter final : public Display {
   static std::string emergencyUndo(const FoundModes& found);
   // The same without the line feed: the screen's state alone.
   static std::string screenStateUndo(const FoundModes& found);
-  // The undo bytes of the fatal-signal and stop roads, as the last flush
-  // left the terminal: default colours, the cursor's visibility as found,
-  // the scroll region reset, a fresh line below what was drawn as the end
-  // leaves it, auto-wrap as found. Nothing before open or adopt: nothing
-  // was changed.
-  std::string emergencyUndoAsDrawn() const;
-  // The terminal row the end's line feed starts from (0: none), as of the
-  // last flush that sent anything; emergencyUndoAsDrawn changes with it.
-  int endRow() const { return endRow_; }
+  std::string undoForGuardian(const FoundModes& found) const override { return emergencyUndo(found); }
+  std::string screenUndoForGuardian(const FoundModes& found) const override { return screenStateUndo(found); }
+  // Default colours, the cursor's visibility as found, the scroll region
+  // reset, a fresh line below what was drawn as the end leaves it,
+  // auto-wrap as found.
+  std::string emergencyUndoAsDrawn() const override;
+  // A terminal row; kNothingDrawn from open until the first compose that
+  // queues anything, when the cursor still stands where the shell left it.
+  int endRow() const override { return endRow_; }
   static constexpr int kNothingDrawn = -1;
 
   // Display
@@ -69,29 +63,18 @@ class DisplayWriter final : public Display {
   void stored(int row, int column, int count) override;
 
   // Queues what changed, then the cursor placed (or hidden) as the console
-  // says. From then on endRow() and emergencyUndoAsDrawn() tell the
-  // terminal as it is once the queue is sent: the undo of what goes out is
-  // armed before it goes out.
-  void compose();
-  // Writes what is queued, in one write.
-  void send();
-  // compose() and send() at once.
-  void flush() {
-    compose();
-    send();
-  }
-  // The last flush of a run: the cells, then the cursor placed at the
-  // console's cursor and the terminal's default colours back.
-  void finish();
+  // says.
+  void compose() override;
+  void send() override;
+  // The cells, then the cursor placed at the console's cursor and the
+  // terminal's default colours back.
+  void finish() override;
 
-  // The undo steps of what open changed, each written at once; the modes
-  // come back as found.
-  void endAutoWrapOff();
-  // Resets the scroll region, which moves the cursor, and places it at the
-  // start of a fresh line below what was drawn, so the shell's next output
-  // starts there.
-  void endScrollRegion();
-  void endCursorHidden();
+  void endAutoWrapOff() override;
+  // The cursor goes to the start of a fresh line below what was drawn, so
+  // the shell's next output starts there.
+  void endScrollRegion() override;
+  void endCursorHidden() override;
 
  private:
   struct Position {

@@ -203,7 +203,7 @@ void KeyDecoder::timeout() {
   switch (stage_) {
     case Stage::Ground: break;
     case Stage::Escape:
-      emitKey(kEscapeKey);
+      sink_.key(kEscapeKey);
       reset();
       break;
     case Stage::Utf8Character:
@@ -219,21 +219,16 @@ void KeyDecoder::timeout() {
   }
 }
 
-void KeyDecoder::discard() {
-  events_.clear();
-  reset();
-}
-
 void KeyDecoder::feedGround(std::uint8_t byte) {
   if (byte == kEscape) {
     partial_.assign(1, static_cast<char>(byte));
     stage_ = Stage::Escape;
   } else if (byte == kCarriageReturn || byte == kLineFeed) {
-    emitKey(kEnterKey);
+    sink_.key(kEnterKey);
   } else if (byte == kDelete || byte == kBackspace) {
-    emitKey(kBackspaceKey);
+    sink_.key(kBackspaceKey);
   } else if (byte < 0x80) {
-    emitKey(characterKey(byte));
+    sink_.key(characterKey(byte));
   } else if (charset_ != InputCharset::Utf8) {
     feedSingleByteCharacter(byte);
   } else if (startUtf8(byte)) {
@@ -251,7 +246,7 @@ void KeyDecoder::feedEscape(std::uint8_t byte) {
     partial_.push_back(static_cast<char>(byte));
     stage_ = Stage::ShiftThree;
   } else if (byte < 0x20 || byte == kDelete) {
-    emitKey(kEscapeKey);
+    sink_.key(kEscapeKey);
     reset();
     feedGround(byte);
   } else if (byte >= 0x80 && charset_ == InputCharset::Utf8 && startUtf8(byte)) {
@@ -259,7 +254,7 @@ void KeyDecoder::feedEscape(std::uint8_t byte) {
     partial_.push_back(static_cast<char>(byte));
     stage_ = Stage::Utf8Character;
   } else {
-    emitKey(kKeyWithoutCharacter);
+    sink_.key(kKeyWithoutCharacter);
     reset();
   }
 }
@@ -282,10 +277,10 @@ void KeyDecoder::feedControlSequence(std::uint8_t byte) {
 
 void KeyDecoder::feedLinuxFunctionKey(std::uint8_t byte) {
   if (byte >= 'A' && byte <= 'E') {
-    emitKey(functionKey(byte - 'A' + 1));
+    sink_.key(functionKey(byte - 'A' + 1));
     reset();
   } else if (isFinalByte(byte)) {
-    emitKey(kKeyWithoutCharacter);
+    sink_.key(kKeyWithoutCharacter);
     reset();
   } else {
     abandonSequence();
@@ -323,23 +318,23 @@ void KeyDecoder::feedUtf8(std::uint8_t byte) {
   partial_.push_back(static_cast<char>(byte));
   if (!utf8_.complete()) return;
   if (utf8AfterEscape_) {
-    emitKey(kKeyWithoutCharacter);
+    sink_.key(kKeyWithoutCharacter);
   } else {
     std::optional<std::uint8_t> code = cp437FromUnicode(utf8_.value());
-    emitKey(code ? characterKey(*code) : kKeyWithoutCharacter);
+    sink_.key(code ? characterKey(*code) : kKeyWithoutCharacter);
   }
   reset();
 }
 
 void KeyDecoder::feedSingleByteCharacter(std::uint8_t byte) {
   if (charset_ == InputCharset::Cp437) {
-    emitKey(characterKey(byte));
+    sink_.key(characterKey(byte));
     return;
   }
   // ISO-8859-1 bytes are their own Unicode characters.
   const char32_t character = charset_ == InputCharset::Latin9 ? latin9Character(byte) : byte;
   const std::optional<std::uint8_t> code = cp437FromUnicode(character);
-  emitKey(code ? characterKey(*code) : kKeyWithoutCharacter);
+  sink_.key(code ? characterKey(*code) : kKeyWithoutCharacter);
 }
 
 void KeyDecoder::finishSequence() {
@@ -381,19 +376,16 @@ void KeyDecoder::finishSequence() {
   } else if (isPlainOrShifted(controlSequenceModifier(parameters))) {
     event.key = keyOf(letterKey(finalByte));
   }
-  events_.push_back(event);
+  if (event.type == InputEvent::Type::KeyPress)
+    sink_.key(event.key);
+  else
+    sink_.answer(event);
   reset();
 }
 
 void KeyDecoder::abandonSequence() {
-  emitKey(kKeyWithoutCharacter);
+  sink_.key(kKeyWithoutCharacter);
   reset();
-}
-
-void KeyDecoder::emitKey(Key key) {
-  // Made in its place (a key press is the default event): one put together
-  // aside and copied in would be read back through memory, once per key.
-  events_.emplace_back().key = key;
 }
 
 void KeyDecoder::reset() {

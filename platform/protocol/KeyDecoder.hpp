@@ -1,9 +1,9 @@
 #pragma once
 // Bytes from the terminal in, keys out: a pure state machine with a timeout
-// call for a lone Esc. It never blocks and never reads a descriptor.
+// call for a lone Esc. It never blocks and never reads a descriptor; each
+// event goes to one sink the moment its last byte is in.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
@@ -38,6 +38,18 @@ struct InputEvent {
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 
+// Where the decoder hands what it makes, in the order the bytes came: a key
+// (an InputEvent of type KeyPress, passed as the key alone), or an answer
+// (any other type).
+class InputSink {
+ public:
+  virtual void key(Key key) = 0;
+  virtual void answer(const InputEvent& event) = 0;
+
+ protected:
+  ~InputSink() = default;
+};
+
 class KeyDecoder {
  public:
   // How long a lone ESC waits for the rest of a sequence before it is Esc.
@@ -48,7 +60,7 @@ class KeyDecoder {
   // gives to the start-up queries (device-attribute lists run to about 40).
   static constexpr std::size_t kMaxSequenceLength = 64;
 
-  explicit KeyDecoder(InputCharset charset = InputCharset::Utf8) : charset_(charset) {}
+  explicit KeyDecoder(InputSink& sink, InputCharset charset = InputCharset::Utf8) : sink_(sink), charset_(charset) {}
   // The character set is chosen once, before any byte is fed.
   void setCharset(InputCharset charset) { charset_ = charset; }
 
@@ -64,17 +76,8 @@ class KeyDecoder {
   // bytes are a key without a character (Shift+F3 looks the same).
   void setCursorReportExpected(bool expected) { cursorReportExpected_ = expected; }
 
-  bool hasEvent() const { return !events_.empty(); }
-  // Precondition: hasEvent(). Inline: it is taken once per key, and a call
-  // would return the event packed through memory.
-  InputEvent nextEvent() {
-    const InputEvent event = events_.front();
-    events_.pop_front();
-    return event;
-  }
-
-  // Forgets every byte and event held (the break discards type-ahead).
-  void discard();
+  // Forgets the bytes held (the break discards type-ahead).
+  void discard() { reset(); }
   // The bytes of the unfinished sequence, so that another decoder can go on
   // with them after a hand-over (feed them to it in order).
   const std::string& partialBytes() const { return partial_; }
@@ -104,15 +107,14 @@ class KeyDecoder {
   // The held bytes end as one key without a character (an unfinished
   // sequence, or one cut short by a byte that cannot belong to it).
   void abandonSequence();
-  void emitKey(Key key);
   void reset();
 
   // A character typed in a character set of one byte per character.
   void feedSingleByteCharacter(std::uint8_t byte);
 
+  InputSink& sink_;
   InputCharset charset_;
   std::string partial_;
-  std::deque<InputEvent> events_;
   bool cursorReportExpected_ = false;
   Stage stage_ = Stage::Ground;
   // The UTF-8 character being read, and whether an ESC (Alt) came before it.

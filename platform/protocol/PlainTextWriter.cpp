@@ -10,17 +10,16 @@ constexpr char kCarriageReturn = '\r';
 
 }  // namespace
 
-void PlainTextWriter::open(const TextConsole& console, std::string_view lineEnd) {
+void PlainTextWriter::open(const TextConsole& console, TerminalSize, std::string_view) {
   console_ = &console;
-  lineEnd_ = lineEnd;
   buffer_.clear();
   row_ = console.row();
   column_ = console.column();
   wroteAny_ = false;
 }
 
-void PlainTextWriter::adopt(const TextConsole& console, std::string_view lineEnd) {
-  open(console, lineEnd);
+void PlainTextWriter::adopt(const TextConsole& console, TerminalSize size) {
+  open(console, size);
   // A scroll owed leaves the cursor on the last column of the row it filled.
   if (console.deferredScroll()) column_ = console.width() + 1;
   wroteAny_ = true;
@@ -79,13 +78,13 @@ void PlainTextWriter::compose() {
 
 void PlainTextWriter::finish() {
   if (console_ == nullptr) return;
-  buffer_.append(emergencyUndo());
+  buffer_.append(emergencyUndoAsDrawn());
   column_ = 1;
   ++row_;
   send();
 }
 
-std::string PlainTextWriter::emergencyUndo() const { return column_ > 1 ? lineEnd_ : std::string(); }
+std::string PlainTextWriter::emergencyUndoAsDrawn() const { return column_ > 1 ? lineEnd_ : std::string(); }
 
 void PlainTextWriter::send() {
   if (buffer_.empty()) return;

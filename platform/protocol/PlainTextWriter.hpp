@@ -7,25 +7,31 @@
 #include <string>
 #include <string_view>
 
-#include "console/Display.hpp"
 #include "console/TextConsole.hpp"
 #include "platform/protocol/Glyphs.hpp"
+#include "platform/protocol/ScreenWriter.hpp"
 #include "platform/protocol/TerminalOutput.hpp"
 
 namespace herd {
 
-class PlainTextWriter final : public Display {
+class PlainTextWriter final : public ScreenWriter {
  public:
-  PlainTextWriter(TerminalOutput& output, GlyphSet glyphs) : output_(output), glyphs_(glyphs) {}
-  // The glyphs are chosen once, before anything is written.
-  void setGlyphs(GlyphSet glyphs) { glyphs_ = glyphs; }
+  // `lineEnd` is LF for a file or pipe, CR LF for a terminal whose output
+  // post-processing is off.
+  PlainTextWriter(TerminalOutput& output, GlyphSet glyphs, std::string_view lineEnd)
+      : output_(output), glyphs_(glyphs), lineEnd_(lineEnd) {}
+  void setGlyphs(GlyphSet glyphs) override { glyphs_ = glyphs; }
+  bool placesCursor() const override { return false; }
 
-  // Starts the stream of `console` at its cursor. `lineEnd` is LF for a
-  // file or pipe, CR LF for a terminal whose output post-processing is off.
-  void open(const TextConsole& console, std::string_view lineEnd);
+  // Starts the stream of `console` at its cursor; it changes nothing of the
+  // terminal, whatever its size, and is handed no queries.
+  void open(const TextConsole& console, TerminalSize size, std::string_view queries = {}) override;
   // The same for a console handed over: the front-end's stream stood at
   // the console's cursor.
-  void adopt(const TextConsole& console, std::string_view lineEnd);
+  void adopt(const TextConsole& console, TerminalSize size) override;
+  // A stream has no cells to draw again, and no mode to give back.
+  void resize(TerminalSize) override {}
+  void setFoundModes(const FoundModes&) override {}
 
   // Display
   void scrolled(std::uint8_t attribute) override;
@@ -36,21 +42,27 @@ class PlainTextWriter final : public Display {
   // Queues what was written since the last flush, the stream brought to the
   // console's cursor when that stands on the stream's line or below it: a
   // typed reply is echoed where the console puts it, and a module handed the
-  // terminal goes on where the console's cursor is. From then on
-  // emergencyUndo() tells the stream as it is once the queue is sent.
-  void compose();
-  // Writes what is queued, in one write.
-  void send();
-  // compose() and send() at once.
-  void flush() {
-    compose();
-    send();
-  }
-  // The last flush of a run, then a line end unless the stream's line is
-  // empty, so the shell's next output starts on a fresh line.
-  void finish();
-  // The bytes a fatal signal writes now: that same fresh line.
-  std::string emergencyUndo() const;
+  // terminal goes on where the console's cursor is.
+  void compose() override;
+  void send() override;
+  // The last flush, then a line end unless the stream's line is empty, so
+  // the shell's next output starts on a fresh line.
+  void finish() override;
+
+  // The opening changed nothing: nothing to undo step by step.
+  void endAutoWrapOff() override {}
+  void endScrollRegion() override {}
+  void endCursorHidden() override {}
+
+  // The fresh line finish would write now.
+  std::string emergencyUndoAsDrawn() const override;
+  // The stream's line is its one row: 1 while it holds text the end must
+  // end, 0 when it is empty.
+  int endRow() const override { return column_ > 1 ? 1 : 0; }
+  // Where nothing is known: a line end, at worst an empty line; no screen
+  // state was changed.
+  std::string undoForGuardian(const FoundModes&) const override { return lineEnd_; }
+  std::string screenUndoForGuardian(const FoundModes&) const override { return {}; }
 
  private:
   // Continues the stream at `row`, `column` of the console: line ends down

@@ -7,6 +7,21 @@
 
 namespace herd::sequence {
 
+// The control sequence introducer (CSI): the sequences made of numbers are
+// it, the numbers and their final byte.
+inline constexpr std::string_view kControlSequence = "\x1b[";
+// Their final bytes: the cursor to row ; column (both left out where 1), up,
+// down and forward by n (left out where 1), to column n; and the colours.
+inline constexpr char kCursorPlacement = 'H';
+inline constexpr char kCursorUp = 'A';
+inline constexpr char kCursorDown = 'B';
+inline constexpr char kCursorForward = 'C';
+inline constexpr char kCursorColumn = 'G';
+inline constexpr char kGraphicRendition = 'm';
+// The colours' numbers after the default colours: "0;" then foreground ;
+// background, and ";5" for blink.
+inline constexpr std::string_view kColoursFromDefault = "0;";
+inline constexpr std::string_view kBlinkOn = ";5";
 inline constexpr std::string_view kAutoWrapOff = "\x1b[?7l";
 inline constexpr std::string_view kAutoWrapOn = "\x1b[?7h";
 inline constexpr std::string_view kCursorHidden = "\x1b[?25l";

@@ -161,13 +161,15 @@ class FakePlatform final : public Platform, public Keyboard {
   [[noreturn]] void exitProcess(int code) override { throw ProcessExit{code}; }
   ScreenGeometry openScreen(TextConsole& c) override {
     if (geometry.error != 0) return geometry;
+    c.showOn(recorder);
     console = &c;
     screenOpen = true;
     return geometry;
   }
-  int adoptScreen(const TextConsole& c, const std::vector<std::uint8_t>& launchState,
+  int adoptScreen(TextConsole& c, const std::vector<std::uint8_t>& launchState,
                   const KeyboardState& keys) override {
     if (geometry.error != 0) return geometry.error;
+    c.showOn(recorder);
     console = &c;
     screenOpen = true;
     screenAdopted = true;
@@ -175,7 +177,6 @@ class FakePlatform final : public Platform, public Keyboard {
     adoptedKeys = keys;
     return 0;
   }
-  Display& display() override { return recorder; }
   Keyboard& keyboard() override { return *this; }
   void flush() override { ++flushes; }
   void closeScreen() override {

@@ -14,6 +14,7 @@
 #include "CaseNames.hpp"
 #include "platform/protocol/KeyDecoder.hpp"
 #include "unit/FakePlatform.hpp"
+#include "unit/ShownConsole.hpp"
 
 namespace herd {
 namespace {
@@ -96,7 +97,7 @@ class PromptFixture : public ::testing::Test {
   RecordingDisplay display;
   FakePlatform keyboard;
   RecordingHooks hooks{keyboard};
-  TextConsole console{display, hooks};
+  TextConsole console = test::consoleShownOn(display, hooks);
   ReplyBuffer reply;
   ContinuePrompt prompt{console, keyboard, hooks, reply};
 };
@@ -360,7 +361,7 @@ TEST_F(PromptFixture, TheEndOfInputEndsTheRunOnceTheKeysReadBeforeItAreEchoed) {
 // A keyboard fed with terminal bytes through the real decoder. Each step is
 // a read's worth of bytes, a pause (the Esc timeout), or a wake-up without
 // a key.
-class DecodingKeyboard final : public Keyboard {
+class DecodingKeyboard final : public Keyboard, private InputSink {
  public:
   struct Step {
     std::string bytes;
@@ -370,14 +371,15 @@ class DecodingKeyboard final : public Keyboard {
   void add(std::string bytes) { steps_.push_back({std::move(bytes)}); }
   void pause() { steps_.push_back({{}, Step::Kind::Pause}); }
   void wake() { steps_.push_back({{}, Step::Kind::Wake}); }
-  bool exhausted() const { return steps_.empty() && !decoder_.hasEvent(); }
+  bool exhausted() const { return steps_.empty() && keys_.empty(); }
 
   KeyWait waitKey() override {
     ++waits;
     for (;;) {
-      while (decoder_.hasEvent()) {
-        InputEvent event = decoder_.nextEvent();
-        if (event.type == InputEvent::Type::KeyPress) return pressed(event.key);
+      if (!keys_.empty()) {
+        const Key key = keys_.front();
+        keys_.pop_front();
+        return pressed(key);
       }
       if (steps_.empty()) throw KeyboardDry();
       Step step = std::move(steps_.front());
@@ -391,17 +393,23 @@ class DecodingKeyboard final : public Keyboard {
       }
     }
   }
-  bool keyWaiting() override { return !steps_.empty() || decoder_.hasEvent(); }
+  bool keyWaiting() override { return !steps_.empty() || !keys_.empty(); }
   void discardTypeAhead() override {
     steps_.clear();
     decoder_.discard();
+    keys_.clear();
   }
 
   int waits = 0;
 
  private:
+  // No query is sent here: an answer is no key.
+  void key(Key key) override { keys_.push_back(key); }
+  void answer(const InputEvent&) override {}
+
   std::deque<Step> steps_;
-  KeyDecoder decoder_;
+  std::deque<Key> keys_;
+  KeyDecoder decoder_{*this};
 };
 
 class DecodedPromptFixture : public ::testing::Test {
@@ -425,7 +433,7 @@ class DecodedPromptFixture : public ::testing::Test {
   RecordingDisplay display;
   DecodingKeyboard keyboard;
   RecordingHooks hooks{keyboard};
-  TextConsole console{display, hooks};
+  TextConsole console = test::consoleShownOn(display, hooks);
   ReplyBuffer reply;
   ContinuePrompt prompt{console, keyboard, hooks, reply};
 };

@@ -13,6 +13,7 @@
 #include "platform/protocol/DisplayWriter.hpp"
 #include "platform/protocol/Glyphs.hpp"
 #include "unit/QuietHooks.hpp"
+#include "unit/ShownConsole.hpp"
 
 namespace herd {
 namespace {
@@ -211,7 +212,7 @@ class DisplayWriterTest : public ::testing::Test {
   RecordingOutput output;
   QuietHooks hooks;
   DisplayWriter writer{output, GlyphSet::Utf8};
-  TextConsole console{writer, hooks};
+  TextConsole console = test::consoleShownOn(writer, hooks);
   TerminalSize size_{25, 80};
   ModelTerminal terminal{25, 80};
 };
@@ -616,7 +617,7 @@ TEST_P(WriterGlyphs, TheBlockCharacterGoesOutInTheLocalesGlyphs) {
   RecordingOutput out;
   QuietHooks hooks;
   DisplayWriter writer{out, GetParam().set};
-  TextConsole console{writer, hooks};
+  TextConsole console = test::consoleShownOn(writer, hooks);
   writer.open(console, {25, 80});
   writer.send();
   console.open(80, 1, 1, AdapterSettings{});

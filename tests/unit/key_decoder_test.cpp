@@ -60,34 +60,41 @@ struct DecodeCase {
 
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<InputEvent> drain(KeyDecoder& decoder) {
-  std::vector<InputEvent> events;
-  while (decoder.hasEvent()) events.push_back(decoder.nextEvent());
-  return events;
-}
-
-std::vector<InputEvent> decode(KeyDecoder& decoder, const std::vector<Step>& steps) {
-  std::vector<InputEvent> events;
-  for (const Step& step : steps) {
-    if (step.timeout) {
-      decoder.timeout();
-    } else {
-      for (char c : step.bytes) decoder.feed(static_cast<std::uint8_t>(c));
-    }
-    for (const InputEvent& e : drain(decoder)) events.push_back(e);
+// A decoder and what it handed on, in order, as events.
+struct RecordedDecoder final : InputSink {
+  explicit RecordedDecoder(InputCharset charset = InputCharset::Utf8) : decoder(*this, charset) {}
+  void key(Key key) override { events.push_back(press(key)); }
+  void answer(const InputEvent& event) override { events.push_back(event); }
+  // The events handed on since the last take.
+  std::vector<InputEvent> take() { return std::exchange(events, {}); }
+  void feed(std::string_view bytes) {
+    for (char c : bytes) decoder.feed(static_cast<std::uint8_t>(c));
   }
-  return events;
+
+  std::vector<InputEvent> events;
+  KeyDecoder decoder;
+};
+
+// The events the steps make, from a decoder whose earlier ones were taken.
+std::vector<InputEvent> decode(RecordedDecoder& d, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    if (step.timeout)
+      d.decoder.timeout();
+    else
+      d.feed(step.bytes);
+  }
+  return d.take();
 }
 
 class KeyDecoderTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(KeyDecoderTest, TurnsBytesIntoEvents) {
   const DecodeCase& c = GetParam();
-  KeyDecoder decoder(c.charset);
-  decoder.setCursorReportExpected(c.cursorReportExpected);
-  EXPECT_EQ(decode(decoder, c.steps), c.events);
-  EXPECT_EQ(decoder.partialBytes(), c.heldAfter);
-  EXPECT_EQ(decoder.waitingForMore(), !c.heldAfter.empty());
+  RecordedDecoder d(c.charset);
+  d.decoder.setCursorReportExpected(c.cursorReportExpected);
+  EXPECT_EQ(decode(d, c.steps), c.events);
+  EXPECT_EQ(d.decoder.partialBytes(), c.heldAfter);
+  EXPECT_EQ(d.decoder.waitingForMore(), !c.heldAfter.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,9 +175,9 @@ class NamedKeyTest : public ::testing::TestWithParam<NamedKeyCase> {};
 
 TEST_P(NamedKeyTest, EveryFormIsTheKeyPlainOrShifted) {
   for (std::string_view sequence : GetParam().sequences) {
-    KeyDecoder decoder;
-    for (char c : sequence) decoder.feed(static_cast<std::uint8_t>(c));
-    EXPECT_EQ(drain(decoder), std::vector<InputEvent>{press(namedKey(GetParam().kind))}) << sequence.substr(1);
+    RecordedDecoder d;
+    d.feed(sequence);
+    EXPECT_EQ(d.take(), std::vector<InputEvent>{press(namedKey(GetParam().kind))}) << sequence.substr(1);
     // Shift leaves the key the same key: ESC [ 1 ; 2 x, ESC [ n ; 2 ~, ESC O 2 x.
     std::string shifted(sequence);
     if (shifted.back() == '~') {
@@ -182,8 +189,8 @@ TEST_P(NamedKeyTest, EveryFormIsTheKeyPlainOrShifted) {
     } else {
       continue;  // the Linux console's F1-F5 carry no modifier
     }
-    for (char c : shifted) decoder.feed(static_cast<std::uint8_t>(c));
-    EXPECT_EQ(drain(decoder), std::vector<InputEvent>{press(namedKey(GetParam().kind))}) << shifted.substr(1);
+    d.feed(shifted);
+    EXPECT_EQ(d.take(), std::vector<InputEvent>{press(namedKey(GetParam().kind))}) << shifted.substr(1);
   }
 }
 
@@ -311,16 +318,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyDecoder, AnEndlessSequenceNeverHoldsMoreThanTheBound) {
   constexpr int kParameterBytes = 100000;
-  KeyDecoder decoder;
-  decoder.feed(0x1b);
-  decoder.feed('[');
-  std::vector<InputEvent> events;
+  RecordedDecoder d;
+  d.feed("\x1b[");
   std::size_t longestHeld = 0;
   for (int i = 0; i < kParameterBytes; ++i) {
-    decoder.feed(';');
-    longestHeld = std::max(longestHeld, decoder.partialBytes().size());
-    while (decoder.hasEvent()) events.push_back(decoder.nextEvent());
+    d.decoder.feed(';');
+    longestHeld = std::max(longestHeld, d.decoder.partialBytes().size());
   }
+  const std::vector<InputEvent> events = d.take();
   EXPECT_LE(longestHeld, KeyDecoder::kMaxSequenceLength);
   // The bound's worth ends as one key; every ';' after it is a character.
   ASSERT_EQ(events.size(), 1u + kParameterBytes - (KeyDecoder::kMaxSequenceLength - 2));
@@ -328,15 +333,15 @@ TEST(KeyDecoder, AnEndlessSequenceNeverHoldsMoreThanTheBound) {
   EXPECT_EQ(std::count(events.begin() + 1, events.end(), chr(';')), static_cast<long>(events.size() - 1));
 }
 
-TEST(KeyDecoder, DiscardForgetsHeldBytesAndEvents) {
-  KeyDecoder decoder;
-  for (char c : "ab\x1b[1;"sv) decoder.feed(static_cast<std::uint8_t>(c));
-  ASSERT_TRUE(decoder.hasEvent());
-  decoder.discard();
-  EXPECT_FALSE(decoder.hasEvent());
-  EXPECT_FALSE(decoder.waitingForMore());
-  for (char c : "5D"sv) decoder.feed(static_cast<std::uint8_t>(c));
-  EXPECT_EQ(drain(decoder), (std::vector<InputEvent>{chr('5'), chr('D')}));
+// Keys go on as they are complete; what discard forgets is the bytes held.
+TEST(KeyDecoder, DiscardForgetsTheHeldBytes) {
+  RecordedDecoder d;
+  d.feed("ab\x1b[1;");
+  EXPECT_EQ(d.take(), (std::vector<InputEvent>{chr('a'), chr('b')}));
+  d.decoder.discard();
+  EXPECT_FALSE(d.decoder.waitingForMore());
+  d.feed("5D");
+  EXPECT_EQ(d.take(), (std::vector<InputEvent>{chr('5'), chr('D')}));
 }
 
 // A module goes on with the bytes a front-end held: fed to a fresh decoder,
@@ -353,13 +358,13 @@ class KeyDecoderHandOverTest : public ::testing::TestWithParam<HandOverCase> {};
 
 TEST_P(KeyDecoderHandOverTest, AnotherDecoderGoesOnWithTheHeldBytes) {
   const HandOverCase& c = GetParam();
-  KeyDecoder first;
-  for (char b : c.held) first.feed(static_cast<std::uint8_t>(b));
-  drain(first);
-  KeyDecoder second;
-  for (char b : first.partialBytes()) second.feed(static_cast<std::uint8_t>(b));
-  EXPECT_FALSE(second.hasEvent());
-  EXPECT_EQ(second.partialBytes(), first.partialBytes());
+  RecordedDecoder first;
+  first.feed(c.held);
+  first.take();
+  RecordedDecoder second;
+  second.feed(first.decoder.partialBytes());
+  EXPECT_TRUE(second.take().empty());
+  EXPECT_EQ(second.decoder.partialBytes(), first.decoder.partialBytes());
   std::vector<Step> rest{{c.rest}, kPause};
   EXPECT_EQ(decode(second, rest), decode(first, rest));
 }

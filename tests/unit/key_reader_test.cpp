@@ -24,6 +24,7 @@
 #include "platform/linux/Signals.hpp"
 #include "platform/linux/Terminal.hpp"
 #include "unit/FakePlatform.hpp"
+#include "unit/ShownConsole.hpp"
 
 namespace herd {
 namespace {
@@ -342,7 +343,7 @@ TypedOutcome typeInReadsOf(const std::vector<Typing>& typing, std::size_t cut) {
 
   testing::RecordingDisplay display;
   BreakHooks hooks{keys.breakRequest, keys.reader};
-  TextConsole console{display, hooks};
+  TextConsole console = test::consoleShownOn(display, hooks);
   console.open(80, 1, 1, AdapterSettings{});
   ReplyBuffer reply;
   ContinuePrompt prompt{console, keys.reader, hooks, reply};

@@ -18,6 +18,7 @@
 #include "pages/ComputedJump.hpp"
 #include "pages/PageRunner.hpp"
 #include "unit/FakePlatform.hpp"
+#include "unit/ShownConsole.hpp"
 
 namespace herd {
 namespace {
@@ -405,7 +406,7 @@ TEST_P(LineBreakTest, EndsTheRunWithTheWritesBeforeItOnTheScreen) {
   Runtime runtime(platform, ProgramIdentity{});
   runtime.startUp();
   BreakArmingHooks hooks(runtime, c.armBeforeWrite);
-  TextConsole console(platform.display(), hooks);
+  TextConsole console = test::consoleShownOn(platform.recorder, hooks);
   console.open(80, 1, 1, AdapterSettings{});
 
   bool ended = false;

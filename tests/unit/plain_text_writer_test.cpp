@@ -14,6 +14,7 @@
 #include "platform/protocol/Glyphs.hpp"
 #include "platform/protocol/PlainTextWriter.hpp"
 #include "unit/QuietHooks.hpp"
+#include "unit/ShownConsole.hpp"
 
 namespace herd {
 namespace {
@@ -38,10 +39,10 @@ class PlainStream : public ::testing::TestWithParam<StreamCase> {};
 TEST_P(PlainStream, IsWhatTheConsoleWroteInOrder) {
   RecordingOutput output;
   QuietHooks hooks;
-  PlainTextWriter writer{output, GlyphSet::Utf8};
-  TextConsole console{writer, hooks};
+  PlainTextWriter writer{output, GlyphSet::Utf8, "\n"};
+  TextConsole console = test::consoleShownOn(writer, hooks);
   console.open(80, 1, 1, AdapterSettings{});
-  writer.open(console, "\n");
+  writer.open(console, {});
   GetParam().write(console);
   writer.flush();
   writer.finish();
@@ -114,18 +115,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlainStreamOnATerminal, EndsEveryLineWithCarriageReturnAndLineFeed) {
   RecordingOutput output;
   QuietHooks hooks;
-  PlainTextWriter writer{output, GlyphSet::Utf8};
-  TextConsole console{writer, hooks};
+  PlainTextWriter writer{output, GlyphSet::Utf8, "\r\n"};
+  TextConsole console = test::consoleShownOn(writer, hooks);
   console.open(80, 1, 1, AdapterSettings{});
-  writer.open(console, "\r\n");
+  writer.open(console, {});
   console.writeText("ab");
   console.endLine();
   console.writeText("c");
   writer.flush();
-  EXPECT_EQ(writer.emergencyUndo(), "\r\n");
+  EXPECT_EQ(writer.emergencyUndoAsDrawn(), "\r\n");
   writer.finish();
   EXPECT_EQ(output.written, "ab\r\nc\r\n");
-  EXPECT_EQ(writer.emergencyUndo(), "");
+  EXPECT_EQ(writer.emergencyUndoAsDrawn(), "");
 }
 
 // A front-end's last flush leaves the stream at its console's cursor, where
@@ -133,18 +134,18 @@ TEST(PlainStreamOnATerminal, EndsEveryLineWithCarriageReturnAndLineFeed) {
 TEST(PlainStreamHandOver, TheModuleGoesOnAtTheConsolesCursor) {
   RecordingOutput output;
   QuietHooks hooks;
-  PlainTextWriter frontEnd{output, GlyphSet::Utf8};
-  TextConsole console{frontEnd, hooks};
+  PlainTextWriter frontEnd{output, GlyphSet::Utf8, "\n"};
+  TextConsole console = test::consoleShownOn(frontEnd, hooks);
   console.open(80, 1, 1, AdapterSettings{});
-  frontEnd.open(console, "\n");
+  frontEnd.open(console, {});
   console.writeText("prompt");
   console.endLine();
   frontEnd.flush();
   EXPECT_EQ(output.written, "prompt\n");
-  PlainTextWriter module{output, GlyphSet::Utf8};
-  TextConsole moduleConsole{module, hooks};
+  PlainTextWriter module{output, GlyphSet::Utf8, "\n"};
+  TextConsole moduleConsole = test::consoleShownOn(module, hooks);
   moduleConsole.adopt(console.state(), AdapterSettings{});
-  module.adopt(moduleConsole, "\n");
+  module.adopt(moduleConsole, {});
   moduleConsole.writeText("module");
   module.finish();
   EXPECT_EQ(output.written, "prompt\nmodule\n");

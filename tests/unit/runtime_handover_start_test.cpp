@@ -239,11 +239,10 @@ class UnreadableStatePlatform final : public Platform {
   void releaseBreakSignals() override { fake_.releaseBreakSignals(); }
   [[noreturn]] void exitProcess(int code) override { fake_.exitProcess(code); }
   ScreenGeometry openScreen(TextConsole& console) override { return fake_.openScreen(console); }
-  int adoptScreen(const TextConsole& console, const std::vector<std::uint8_t>& launchState,
+  int adoptScreen(TextConsole& console, const std::vector<std::uint8_t>& launchState,
                   const KeyboardState& keys) override {
     return fake_.adoptScreen(console, launchState, keys);
   }
-  Display& display() override { return fake_.display(); }
   Keyboard& keyboard() override { return fake_.keyboard(); }
   void flush() override { fake_.flush(); }
   void closeScreen() override { fake_.closeScreen(); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "unit/FakePlatform.hpp"
+#include "unit/ShownConsole.hpp"
 
 namespace herd {
 namespace {
@@ -71,7 +72,7 @@ class ConsoleFixture {
 
   RecordingDisplay display;
   FakeHooks hooks;
-  TextConsole console{display, hooks};
+  TextConsole console = test::consoleShownOn(display, hooks);
 };
 
 std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
@@ -662,11 +663,11 @@ TEST_P(AwaitedPositionTest, EndsAsAConsoleOpenedAtThePosition) {
   const AwaitedCase& c = GetParam();
   RecordingDisplay knownDisplay;
   FakeHooks knownHooks;
-  TextConsole known{knownDisplay, knownHooks};
+  TextConsole known = test::consoleShownOn(knownDisplay, knownHooks);
   known.open(kMaxColumns, 24, 70, {});
   RecordingDisplay laterDisplay;
   FakeHooks laterHooks;
-  TextConsole later{laterDisplay, laterHooks};
+  TextConsole later = test::consoleShownOn(laterDisplay, laterHooks);
   CountingSource source;
   later.openAwaitingPosition(kMaxColumns, source, {});
   for (const Operation& op : c.operations) {
@@ -738,7 +739,7 @@ TEST_F(LifecycleTest, AnAdoptedConsoleGoesOnExactlyAsTheOneHandedOver) {
 
   RecordingDisplay moduleDisplay;
   FakeHooks moduleHooks;
-  TextConsole module(moduleDisplay, moduleHooks);
+  TextConsole module = test::consoleShownOn(moduleDisplay, moduleHooks);
   const AdapterSettings settings{Switch::No, Switch::Yes, Switch::Yes};
   module.adopt(console.state(), settings);
   EXPECT_TRUE(module.isOpen());
