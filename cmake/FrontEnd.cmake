@@ -24,6 +24,9 @@ function(herd_front_end name)
   target_link_libraries(${name} PRIVATE ${name}_script herd_frontend herd_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HERD_RUN_DIR})
   herd_static_program(${name})
+  if(HERD_STATIC)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/frontend/StaticTerminate.cpp)
+  endif()
   # Its guardian stands beside it.
   add_dependencies(${name} herd-guardian)
 
