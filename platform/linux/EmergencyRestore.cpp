@@ -160,11 +160,12 @@ struct sigaction defaultAction() {
   return action;
 }
 
+// The default action with no flags. What it blocks is not looked at: the
+// blocked set is applied only while a handler runs, and the default action
+// runs none, so the default put back with nothing blocked acts exactly as
+// the action found.
 bool isDefaultAction(const struct sigaction& action) {
-  if (action.sa_handler != SIG_DFL || action.sa_flags != 0) return false;
-  for (int s = 1; s < NSIG; ++s)
-    if (sigismember(&action.sa_mask, s) == 1) return false;
-  return true;
+  return action.sa_handler == SIG_DFL && action.sa_flags == 0;
 }
 
 void putBack(int signal) {
