@@ -34,8 +34,9 @@ endif()
 # form, all read at each launch (some 45 KiB for a front-end). The packed
 # form (DT_RELR) says the same in a bitmap of a few hundred bytes. It is used
 # where the linker makes it and a program so linked starts and finds its
-# pointers relocated on this machine.
-if(HERD_STATIC)
+# pointers relocated on this machine (so not in a cross build, where nothing
+# built can be run).
+if(HERD_STATIC AND NOT CMAKE_CROSSCOMPILING)
   include(CheckCSourceRuns)
   set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
   check_c_source_runs([[
