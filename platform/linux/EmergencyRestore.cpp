@@ -47,9 +47,9 @@ std::atomic<bool> armed{false};
 // Taking the terminal again after a stop sends the console's modes too.
 bool takeAgainSequences = true;
 // The actions found before arming, by signal number. Nearly always that is
-// the default action (a program image starts with it), which is only marked:
-// the table is written for any other, so its pages stay untouched, and
-// unshared by no copy, in the common case.
+// the default action (a program image starts with it), which is only marked;
+// the table is written for any other, so in the common case its pages are
+// never touched and cost a running copy nothing.
 std::array<struct sigaction, NSIG> previousActions{};
 bool hadPrevious[NSIG] = {};
 bool previousWasDefault[NSIG] = {};
