@@ -16,7 +16,7 @@
 namespace __gnu_cxx {
 
 void __verbose_terminate_handler() {
-  static constexpr char kLine[] = "terminate called\n";
+  static constexpr char kLine[] = "herd: terminate called\n";
   // Nothing can be done about a standard error that takes nothing.
   (void)!::write(STDERR_FILENO, kLine, sizeof kLine - 1);
   std::abort();
