@@ -23,10 +23,19 @@ function(herd_front_end name)
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_script herd_frontend herd_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HERD_RUN_DIR})
-  herd_static_program(${name})
+  herd_front_end_linkage(${name})
   # Its guardian stands beside it.
   add_dependencies(${name} herd-guardian)
 
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   herd_man_page(${name}.1)
+endfunction()
+
+# herd_front_end_linkage(TARGET): links TARGET as a front-end is linked:
+# statically where that is on, with the front-ends' own terminate handler.
+function(herd_front_end_linkage target)
+  herd_static_program(${target})
+  if(HERD_STATIC)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/frontend/StaticTerminate.cpp)
+  endif()
 endfunction()

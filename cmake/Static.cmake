@@ -29,8 +29,30 @@ if(HERD_STATIC)
   add_compile_options(-Os -ffunction-sections -fdata-sections)
 endif()
 
+# A position-independent static program relocates itself at launch: every
+# pointer held in its data is one relocation, 24 bytes each in the classic
+# form, all read at each launch (some 45 KiB for a front-end). The packed
+# form (DT_RELR) says the same in a bitmap of a few hundred bytes. It is used
+# where the linker makes it and a program so linked starts and finds its
+# pointers relocated on this machine (so not in a cross build, where nothing
+# built can be run).
+if(HERD_STATIC AND NOT CMAKE_CROSSCOMPILING)
+  include(CheckCSourceRuns)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
+  check_c_source_runs([[
+    static const char* const names[] = {"first", "second"};
+    static const char* const* const table = names;
+    int main(int argc, char** argv) {
+      (void)argv;
+      return table[argc - 1][0] == 'f' && names[argc][0] == 's' ? 0 : 1;
+    }
+  ]] HERD_PACKED_RELOCATIONS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+endif()
+
 function(herd_static_program target)
   if(HERD_STATIC)
-    target_link_options(${target} PRIVATE -static-pie -Wl,--gc-sections)
+    target_link_options(${target} PRIVATE -static-pie -Wl,--gc-sections
+                        $<$<BOOL:${HERD_PACKED_RELOCATIONS}>:-Wl,-z,pack-relative-relocs>)
   endif()
 endfunction()

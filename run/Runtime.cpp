@@ -106,13 +106,13 @@ void Runtime::startUp() {
 
   // A state handed over by a front-end is taken only when it decodes exactly;
   // anything else is refused on standard error, before the screen is touched.
-  std::optional<InheritedState> inherited;
   HandedState taken = platform_.takeInheritedState();
   std::string refusal = std::move(taken.refusal);
-  if (taken.named && refusal.empty()) {
-    inherited = decodeInheritedState(taken.bytes);
-    if (!inherited) refusal = kUndecodableStateReason;
-  }
+  // Decoded straight into place: the state holds a whole console, and a
+  // second one on the stack would be a few more pages every run touches.
+  std::optional<InheritedState> inherited =
+      taken.named && refusal.empty() ? decodeInheritedState(taken.bytes) : std::nullopt;
+  if (taken.named && refusal.empty() && !inherited) refusal = kUndecodableStateReason;
   if (!refusal.empty()) {
     platform_.writeStandardError(std::string(kRefusedStatePrefix) + refusal + "\n");
     platform_.giveBackRefusedTerminal();

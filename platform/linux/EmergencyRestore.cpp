@@ -46,9 +46,13 @@ std::atomic<std::size_t> currentTarget{0};
 std::atomic<bool> armed{false};
 // Taking the terminal again after a stop sends the console's modes too.
 bool takeAgainSequences = true;
-// The actions found before arming, by signal number.
+// The actions found before arming, by signal number. Nearly always that is
+// the default action (a program image starts with it), which is only marked;
+// the table is written for any other, so in the common case its pages are
+// never touched and cost a running copy nothing.
 std::array<struct sigaction, NSIG> previousActions{};
 bool hadPrevious[NSIG] = {};
+bool previousWasDefault[NSIG] = {};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
 static_assert(std::atomic<std::size_t>::is_always_lock_free, "read from a signal handler");
@@ -147,8 +151,31 @@ bool isFault(int signal) {
   return false;
 }
 
+// The default action with no flags and nothing blocked: what a program
+// image starts with.
+struct sigaction defaultAction() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  return action;
+}
+
+// The default action with no flags. What it blocks is not looked at: the
+// blocked set is applied only while a handler runs, and the default action
+// runs none, so the default put back with nothing blocked acts exactly as
+// the action found.
+bool isDefaultAction(const struct sigaction& action) {
+  return action.sa_handler == SIG_DFL && action.sa_flags == 0;
+}
+
 void putBack(int signal) {
-  if (hadPrevious[signal]) ::sigaction(signal, &previousActions[static_cast<std::size_t>(signal)], nullptr);
+  if (!hadPrevious[signal]) return;
+  if (previousWasDefault[signal]) {
+    const struct sigaction original = defaultAction();
+    ::sigaction(signal, &original, nullptr);
+  } else {
+    ::sigaction(signal, &previousActions[static_cast<std::size_t>(signal)], nullptr);
+  }
 }
 
 void onEndingSignal(int signal, siginfo_t* info, void*) {
@@ -218,14 +245,18 @@ void onContinue(int) {
 void install(int signal, const struct sigaction& action) {
   // sigaction fails only for a number that is no signal (EINVAL); every
   // number here is one that can be caught.
-  struct sigaction& previous = previousActions[static_cast<std::size_t>(signal)];
+  struct sigaction previous {};
   hadPrevious[signal] = ::sigaction(signal, &action, &previous) == 0;
+  if (!hadPrevious[signal]) return;
   // A signal ignored at launch (nohup, trap '') ends nothing: it stays
   // ignored, and the terminal is not given back for it.
-  if (hadPrevious[signal] && previous.sa_handler == SIG_IGN) {
+  if (previous.sa_handler == SIG_IGN) {
     ::sigaction(signal, &previous, nullptr);
     hadPrevious[signal] = false;
+    return;
   }
+  previousWasDefault[signal] = isDefaultAction(previous);
+  if (!previousWasDefault[signal]) previousActions[static_cast<std::size_t>(signal)] = previous;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/protocol/Glyphs.hpp"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/protocol/Cp437Table.hpp"
@@ -10,11 +11,11 @@ namespace {
 
 // The longest UTF-8 form of a code-page-437 glyph is three bytes.
 struct EncodedGlyph {
-  std::array<char, 4> bytes{};
-  std::size_t length = 0;
+  std::array<char, 3> bytes{};
+  std::uint8_t length = 0;
 };
 
-EncodedGlyph encodeUtf8(char32_t c) {
+constexpr EncodedGlyph encodeUtf8(char32_t c) {
   EncodedGlyph e;
   auto put = [&e](unsigned value) { e.bytes[e.length++] = static_cast<char>(static_cast<unsigned char>(value)); };
   const auto u = static_cast<unsigned>(c);
@@ -31,26 +32,26 @@ EncodedGlyph encodeUtf8(char32_t c) {
   return e;
 }
 
-// What each byte is written as, per glyph set, built once from the table.
+// What each byte is written as, per glyph set, made from the table when
+// the program is built: constant data, shared by every running copy.
 struct GlyphStrings {
   std::array<EncodedGlyph, 256> utf8;
   std::array<char, 256> ascii;
   std::array<char, 256> raw;
 };
 
-const GlyphStrings& glyphStrings() {
-  static const GlyphStrings strings = [] {
-    GlyphStrings s{};
-    for (std::size_t b = 0; b < 256; ++b) {
-      s.utf8[b] = encodeUtf8(kCp437Glyphs[b].unicode);
-      s.ascii[b] = kCp437Glyphs[b].ascii;
-      const bool control = b < 32 || b == 127;
-      s.raw[b] = control ? kCp437Glyphs[b].ascii : static_cast<char>(static_cast<unsigned char>(b));
-    }
-    return s;
-  }();
-  return strings;
+constexpr GlyphStrings makeGlyphStrings() {
+  GlyphStrings s{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    s.utf8[b] = encodeUtf8(kCp437Glyphs[b].unicode);
+    s.ascii[b] = kCp437Glyphs[b].ascii;
+    const bool control = b < 32 || b == 127;
+    s.raw[b] = control ? kCp437Glyphs[b].ascii : static_cast<char>(static_cast<unsigned char>(b));
+  }
+  return s;
 }
+
+constexpr GlyphStrings kGlyphStrings = makeGlyphStrings();
 
 std::string upperCase(std::string_view s) {
   std::string out(s);
@@ -71,7 +72,7 @@ GlyphSet glyphSetForCodeset(std::string_view codeset) {
 char32_t cp437ToUnicode(std::uint8_t code) { return kCp437Glyphs[code].unicode; }
 
 std::string_view glyphBytes(GlyphSet set, std::uint8_t code) {
-  const GlyphStrings& s = glyphStrings();
+  const GlyphStrings& s = kGlyphStrings;
   switch (set) {
     case GlyphSet::Utf8:
       return {s.utf8[code].bytes.data(), s.utf8[code].length};
