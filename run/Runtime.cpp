@@ -95,6 +95,7 @@ void Runtime::startUp() {
   // The checks in their fixed order; the first that fails ends the run with
   // its message and the screen untouched.
   auto failStartUp = [this](std::string_view message) {
+    holdEndRequestsToTheExit();
     platform_.writeStandardOutput(message);
     platform_.removeHandlers();
     platform_.exitProcess(0);
@@ -114,6 +115,7 @@ void Runtime::startUp() {
       taken.named && refusal.empty() ? decodeInheritedState(taken.bytes) : std::nullopt;
   if (taken.named && refusal.empty() && !inherited) refusal = kUndecodableStateReason;
   if (!refusal.empty()) {
+    holdEndRequestsToTheExit();
     platform_.writeStandardError(std::string(kRefusedStatePrefix) + refusal + "\n");
     platform_.giveBackRefusedTerminal();
     platform_.removeHandlers();
@@ -173,6 +175,7 @@ void Runtime::endAfterFailure(std::exception_ptr failure) {
 }
 
 void Runtime::failBeforeTheConsole(std::string_view what, int error) {
+  holdEndRequestsToTheExit();
   // A terminal taken before the failure is given back first.
   platform_.closeScreen();
   // Written in pieces, so that no memory is needed when none is left.
@@ -267,7 +270,17 @@ void Runtime::errorReport(std::uint16_t error, std::uint32_t position) {
   programEnd();
 }
 
+void Runtime::holdEndRequestsToTheExit() {
+  // The run is ending already: a break, SIGTERM or SIGHUP from here on asks
+  // for what is under way, and stays pending until the process has exited,
+  // so the exit code is the end's own. Without this, one taken once the
+  // handlers are put back (a shell passes its hang-up on while a run whose
+  // terminal went away ends) would end the process by the signal instead.
+  platform_.holdBreakSignals();
+}
+
 void Runtime::programEnd() {
+  holdEndRequestsToTheExit();
   console_.close();
   platform_.closeScreen();
   platform_.removeHandlers();

@@ -97,6 +97,9 @@ class Runtime final : public ConsoleHooks {
   const KeyboardState& inheritedKeys() const { return inheritedKeys_; }
 
  private:
+  // From the start of an end to the exit, the requests to end stay pending.
+  void holdEndRequestsToTheExit();
+
   Platform& platform_;
   ProgramIdentity identity_;
   RunState state_;

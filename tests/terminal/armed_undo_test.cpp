@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,32 @@ TEST_F(ArmedUndo, ASignalDuringTheEndGivesNothingBackTwice) {
   expectCursor(24, 1);
   expectTerminalGivenBack();
 }
+
+// A request to end (the break key's signal, SIGTERM, a hang-up a shell
+// passes on) that comes while the run ends on its own asks for what is under
+// way: even taken the instant the end has put that signal's own action back,
+// it leaves the exit code the end's own.
+struct EndRequestCase {
+  const char* name;
+  int signal;
+  friend void PrintTo(const EndRequestCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class EndRequestDuringTheEnd : public ArmedUndo, public ::testing::WithParamInterface<EndRequestCase> {};
+
+TEST_P(EndRequestDuringTheEnd, LeavesTheExitCodeTheEndsOwn) {
+  const int signal = GetParam().signal;
+  playWithSignalAt(signal, "default:" + std::to_string(signal));
+  ASSERT_TRUE(waitShown(P));
+  term().writeKeys("7\r");
+  ASSERT_TRUE(expectCleanEnd());
+  expectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndRequestDuringTheEnd,
+                         ::testing::Values(EndRequestCase{"HangUp", SIGHUP}, EndRequestCase{"Terminate", SIGTERM},
+                                           EndRequestCase{"Interrupt", SIGINT}),
+                         CaseName());
 
 }  // namespace
 }  // namespace herd::terminal

@@ -7,7 +7,9 @@
 // WHEN is `write:TEXT` (the first write(2) to a terminal whose written
 // bytes hold TEXT)
 // or `tcsets:N` (the N-th ioctl that sets a terminal's modes at once, as
-// tcsetattr TCSANOW does). The program runs as this process's child under
+// tcsetattr TCSANOW does) or `default:S` (the first sigaction that puts
+// signal S back to its default action, as an end that puts back the
+// actions it found does). The program runs as this process's child under
 // ptrace until then, and on its own after it; the signal is pending when it
 // goes on, so it is taken before the call's caller runs another
 // instruction. For SIGTSTP the program is sent SIGCONT once it has stopped.
@@ -37,9 +39,9 @@ namespace {
 constexpr int kCannotWatch = 125;
 
 struct When {
-  enum class Call { Write, TerminalModesSet } call = Call::Write;
+  enum class Call { Write, TerminalModesSet, DefaultAction } call = Call::Write;
   std::string text;  // Write: the bytes looked for
-  int count = 1;     // TerminalModesSet: which one
+  int count = 1;     // TerminalModesSet: which one; DefaultAction: the signal
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -55,8 +57,12 @@ When parseWhen(std::string_view spec) {
     when.call = When::Call::TerminalModesSet;
     when.count = std::atoi(std::string(spec.substr(7)).c_str());
     if (when.count < 1) fail("tcsets needs a count from 1");
+  } else if (spec.starts_with("default:")) {
+    when.call = When::Call::DefaultAction;
+    when.count = std::atoi(std::string(spec.substr(8)).c_str());
+    if (when.count <= 0 || when.count >= NSIG) fail("default needs a signal number");
   } else {
-    fail("WHEN is write:TEXT or tcsets:N");
+    fail("WHEN is write:TEXT, tcsets:N or default:S");
   }
   return when;
 }
@@ -78,6 +84,17 @@ bool childWrote(pid_t child, std::uint64_t address, std::int64_t written, const 
   const ssize_t n = ::process_vm_readv(child, &local, 1, &remote, 1, 0);
   if (n <= 0) return false;
   return std::string_view(bytes.data(), static_cast<std::size_t>(n)).find(text) != std::string_view::npos;
+}
+
+// Whether the new action at `address` of the stopped child (the kernel's
+// sigaction, its handler first) is the default one.
+bool childSetDefault(pid_t child, std::uint64_t address) {
+  if (address == 0) return false;
+  std::uint64_t handler = 1;
+  iovec local{&handler, sizeof handler};
+  iovec remote{reinterpret_cast<void*>(address), sizeof handler};
+  return ::process_vm_readv(child, &local, 1, &remote, 1, 0) == sizeof handler &&
+         handler == reinterpret_cast<std::uint64_t>(SIG_DFL);
 }
 
 // Ends this process as the child ended.
@@ -152,6 +169,8 @@ int main(int argc, char** argv) {
       hit = childTerminal(child, entry.entry.args[0]) && childWrote(child, entry.entry.args[1], info.exit.rval, when.text);
     else if (when.call == When::Call::TerminalModesSet && entry.entry.nr == SYS_ioctl && entry.entry.args[1] == TCSETS)
       hit = ++modesSet == when.count;
+    else if (when.call == When::Call::DefaultAction && entry.entry.nr == SYS_rt_sigaction)
+      hit = entry.entry.args[0] == static_cast<std::uint64_t>(when.count) && childSetDefault(child, entry.entry.args[1]);
     if (hit) break;
   }
 

@@ -115,6 +115,9 @@ class FakePlatform final : public Platform, public Keyboard {
   // An errno value installHandlers returns instead of installing.
   int handlersError = 0;
   bool breakSignalsHeld = false;
+  // Whether they were held already when they were last held (the end holds
+  // them to the exit: a failed exec must have given them back before it).
+  bool breakSignalsHeldBeforeTheLastHold = false;
   // Whether the break signals were held when execModule was called.
   bool breakSignalsHeldAtExec = false;
   bool screenOpen = false;
@@ -156,7 +159,10 @@ class FakePlatform final : public Platform, public Keyboard {
     return 0;
   }
   void removeHandlers() override { handlersInstalled = false; }
-  void holdBreakSignals() override { breakSignalsHeld = true; }
+  void holdBreakSignals() override {
+    breakSignalsHeldBeforeTheLastHold = breakSignalsHeld;
+    breakSignalsHeld = true;
+  }
   void releaseBreakSignals() override { breakSignalsHeld = false; }
   [[noreturn]] void exitProcess(int code) override { throw ProcessExit{code}; }
   ScreenGeometry openScreen(TextConsole& c) override {

@@ -213,7 +213,8 @@ TEST_P(ModuleHandOverTest, ReportsOrStartsTheModule) {
   } catch (const ProcessExit& exit) {
     ASSERT_FALSE(c.report.empty()) << "the run ended instead of starting the module";
     EXPECT_EQ(exit.code, 0);
-    EXPECT_FALSE(platform.breakSignalsHeld) << "a failed exec gives the break signals back";
+    EXPECT_FALSE(platform.breakSignalsHeldBeforeTheLastHold) << "a failed exec gives the break signals back";
+    EXPECT_TRUE(platform.breakSignalsHeld) << "a request to end during the end would change its exit code";
     const int row = runtime.console().row();
     const int column = runtime.console().column();
     EXPECT_EQ(row, lastPage.row + 1) << "one empty line above the report";
