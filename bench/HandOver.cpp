@@ -1,6 +1,8 @@
 #include <stdlib.h>
+#include <sys/syscall.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -82,6 +84,13 @@ bool atLastPrompt(terminal::PtyHarness& harness, const FrontEnd& herdan) {
          harness.pump([&] { return harness.blockedInPoll(); }, kStepBound);
 }
 
+// Whether the page program sleeps in read(2), where it waits for its key.
+bool blockedInRead(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  return (in >> number) && number == SYS_read;
+}
+
 // Enter on a waiting prompt until the module's first line shows, in ms.
 std::optional<double> enterToModule(terminal::PtyHarness& harness) {
   const Clock::time_point entered = Clock::now();
@@ -103,6 +112,12 @@ std::optional<double> anchorHandOver(const std::string& anchor, const PageSignat
   terminal::PtyHarness harness;
   harness.start(anchor, arguments);
   if (!harness.pump([&] { return promptWaits(harness, page); }, kStepBound)) return std::nullopt;
+  // Enter is typed as at herdan's last prompt: once the page has been quiet
+  // a while and the program sleeps in its wait for the key. A key typed the
+  // moment the page shows finds the program still running, and a process
+  // woken from sleep takes longer to go on.
+  harness.pumpUntilQuiet(kDrawnQuiet, kStepBound);
+  if (!harness.pump([&] { return blockedInRead(harness.pid()); }, kStepBound)) return std::nullopt;
   return enterToModule(harness);
 }
 

@@ -113,9 +113,10 @@ class Platform {
   virtual ModuleFileAccess& moduleFileAhead() = 0;
   // Copies the code part of `start` from the file opened ahead (open and
   // checked) into the executable an exec would start, ahead of it: true when
-  // the copy is made. What fails here is not reported; the exec then makes
-  // its own copy. The copy stays until execModule or dropPreparedExecutable,
-  // or the end of the run.
+  // the copy is made. What else the exec needs and nothing until Enter
+  // changes (an empty descriptor for the state) is made with it. What fails
+  // here is not reported; the exec then makes its own copy. The copy stays
+  // until execModule or dropPreparedExecutable, or the end of the run.
   virtual bool prepareExecutable(const ModuleStart& start) = 0;
   virtual void dropPreparedExecutable() = 0;
   // The terminal state found at launch, and the keys not yet used, to hand on.

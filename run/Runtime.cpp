@@ -1,3 +1,5 @@
+// Runtime: start-up, the run and its end, the error report and the keys.
+// The hand-over's members are in run/RuntimeHandOver.cpp.
 #include "run/Runtime.hpp"
 
 #include <cfenv>

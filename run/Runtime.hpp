@@ -3,6 +3,9 @@
 // statement-end check, ErrorReport, ProgramEnd and the hand-over. One
 // Runtime per process owns the RunState, the TextConsole, the ReplyBuffer and
 // the ContinuePrompt; front-ends and main-menu modules are made of it alike.
+//
+// Its members are defined in two files, by concern: the hand-over's (marked
+// below) in run/RuntimeHandOver.cpp, all others in run/Runtime.cpp.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -56,6 +59,8 @@ class Runtime final : public ConsoleHooks {
   [[noreturn]] void programEnd();
   // ErrorReport: "Error N " (and " at pgm-ctr: P " below 256) on a new line.
   [[noreturn]] void errorReport(std::uint16_t error, std::uint32_t position);
+  // The hand-over (run/RuntimeHandOver.cpp).
+  //
   // Says which module the hand-over after the coming prompt starts: while
   // the prompt waits, its code part is copied ahead where the system tells
   // of every change to the file, so that Enter need not wait for the copy.
@@ -112,6 +117,8 @@ class Runtime final : public ConsoleHooks {
   KeyboardState inheritedKeys_;
   // What this program offers the module it hands over to.
   HandOverLimits handOverLimits() const { return {memoryHeld_, coprocessorInUse_, identity_.compatibilityStamp}; }
+  // The hand-over's own (run/RuntimeHandOver.cpp).
+  //
   // The code part copied ahead, and the file opened ahead that it was
   // copied from, unchanged since: what the copy is good for.
   struct PreparedCode {

@@ -1,5 +1,7 @@
-// The hand-over: the module file is completed, opened, checked and read by
-// the loader; on success the module is put in this program's place with
+// Runtime's hand-over members (the rest of Runtime is in run/Runtime.cpp):
+// prepareHandOver has the module's code part copied ahead while the last
+// prompt waits; handOver completes, opens and checks the module file with
+// the loader and, on success, puts the module in this program's place with
 // everything it inherits, and control never comes back.
 #include <new>
 

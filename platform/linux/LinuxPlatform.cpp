@@ -64,11 +64,13 @@ struct LinuxPlatform::Impl {
   KeyReader keys{terminal, signals, [this] { showBeforeTheWait(); }};
   // What the run does at the next wait for a key that may block.
   std::function<void()> beforeTheWait;
-  // The module file the hand-over loads, the one opened ahead of it, and
-  // the executable copied ahead from that one.
+  // The module file the hand-over loads, the one opened ahead of it, the
+  // executable copied ahead from that one, and the empty state descriptor
+  // made with it.
   PosixModuleFile moduleFile;
   PosixModuleFile moduleFileAhead;
   FileDescriptor preparedExecutable;
+  FileDescriptor preparedState;
   Guardian guardian;
   LaunchState launch;
   // The modes the console runs in, once the terminal is taken.
@@ -210,6 +212,10 @@ struct LinuxPlatform::Impl {
 };
 
 LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
+  // The state's descriptor made ahead is one more than the hand-over holds
+  // without it while it opens the file: under a limit of descriptors it
+  // makes way.
+  impl_->moduleFile.giveUpWhenNoneIsLeft(&impl_->preparedState);
   // Only a module started by a hand-over has a front-end's guardian.
   if (std::getenv(kInheritedStateVariable) == nullptr) return;
   impl_->guardian.adoptFromEnvironment();
@@ -351,6 +357,7 @@ void LinuxPlatform::closeScreen() {
   p.beforeTheWait = nullptr;
   p.moduleFileAhead.close();
   p.preparedExecutable.close();
+  p.preparedState.close();
   if (!p.screenOpen) return;
   // The end places the cursor where the console says: it must be known.
   if (p.console != nullptr) p.console->settleStartPosition();
@@ -386,10 +393,16 @@ ModuleFileAccess& LinuxPlatform::moduleFileAhead() { return impl_->moduleFileAhe
 
 bool LinuxPlatform::prepareExecutable(const ModuleStart& start) {
   impl_->preparedExecutable = herd::prepareExecutable(impl_->moduleFileAhead, start);
+  // Only a module built on the runtime is handed a state.
+  if (impl_->preparedExecutable.valid() && start.kind == CodeKind::RuntimeModule)
+    impl_->preparedState = prepareStateDescriptor();
   return impl_->preparedExecutable.valid();
 }
 
-void LinuxPlatform::dropPreparedExecutable() { impl_->preparedExecutable.close(); }
+void LinuxPlatform::dropPreparedExecutable() {
+  impl_->preparedExecutable.close();
+  impl_->preparedState.close();
+}
 
 HandedState LinuxPlatform::takeInheritedState() { return takeInheritedStateFromEnvironment(); }
 
@@ -400,7 +413,10 @@ std::uint16_t LinuxPlatform::execModule(const ModuleStart& start, bool startPrep
   if (!startPrepared) prepared.close();
   // The module's process is this one: the guardian watches it on.
   impl_->guardian.handOn(start.kind == CodeKind::RuntimeModule);
-  const std::uint16_t error = execModuleImage(impl_->moduleFile, start, ExecutableRoute::Memfd, std::move(prepared));
+  // The state descriptor made ahead is empty: it serves whatever module
+  // the file holds at Enter.
+  const std::uint16_t error = execModuleImage(impl_->moduleFile, start, ExecutableRoute::Memfd, std::move(prepared),
+                                              std::move(impl_->preparedState));
   impl_->guardian.keep();
   return error;
 }

@@ -42,6 +42,10 @@ constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
 constexpr int kContentSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
 constexpr const char* kStateMemfdName = "herd-state";
+// The memory a state descriptor made ahead is given: two pages hold the
+// console's cells, the fixed fields and a few keys, and small data and
+// constants parts.
+constexpr off_t kStateMemoryAhead = 8192;
 // What memfd_create takes as a name: NAME_MAX less its "memfd:" prefix.
 constexpr std::size_t kMemfdNameBytes = 249;
 constexpr const char* kDefaultTemporaryDirectory = "/tmp";
@@ -63,6 +67,14 @@ std::uint16_t writeParts(int fd, CopyableModuleFile& file, std::span<const std::
   return 0;
 }
 
+// Fills the empty memfd `fd` and seals it.
+std::uint16_t fillAndSeal(int fd, CopyableModuleFile& file, std::span<const std::uint8_t> head,
+                          std::initializer_list<const FilePart*> parts) {
+  if (const std::uint16_t error = writeParts(fd, file, head, parts); error != 0) return error;
+  if (::fcntl(fd, F_ADD_SEALS, kSeals) != 0) return fileErrorNumber(errno);
+  return 0;
+}
+
 std::uint16_t sealedMemfd(const char* name, unsigned flags, CopyableModuleFile& file, std::span<const std::uint8_t> head,
                           std::initializer_list<const FilePart*> parts, FileDescriptor& out, int& createErrno) {
   FileDescriptor fd(::memfd_create(name, flags | MFD_ALLOW_SEALING));
@@ -70,8 +82,7 @@ std::uint16_t sealedMemfd(const char* name, unsigned flags, CopyableModuleFile& 
     createErrno = errno;
     return fileErrorNumber(errno);
   }
-  if (const std::uint16_t error = writeParts(fd.get(), file, head, parts); error != 0) return error;
-  if (::fcntl(fd.get(), F_ADD_SEALS, kSeals) != 0) return fileErrorNumber(errno);
+  if (const std::uint16_t error = fillAndSeal(fd.get(), file, head, parts); error != 0) return error;
   out = std::move(fd);
   return 0;
 }
@@ -126,14 +137,19 @@ bool startsWith(const char* entry, const std::string& prefix) {
 
 // The current environment, with the state variable naming `stateFd` in place
 // of any it held before. A module not built on the runtime (no `stateFd`)
-// gets neither of the hand-over's variables.
-std::vector<std::string> moduleEnvironment(std::optional<int> stateFd) {
-  const std::string state = std::string(kInheritedStateVariable) + "=";
+// gets neither of the hand-over's variables. The entries are the current
+// environment's own; only the state variable is made, into `state`.
+std::vector<char*> moduleEnvironment(std::optional<int> stateFd, std::string& state) {
+  const std::string statePrefix = std::string(kInheritedStateVariable) + "=";
   const std::string guardian = std::string(kGuardianVariable) + "=";
-  std::vector<std::string> env;
+  std::vector<char*> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-    if (!startsWith(*e, state) && (stateFd || !startsWith(*e, guardian))) env.emplace_back(*e);
-  if (stateFd) env.push_back(state + std::to_string(*stateFd));
+    if (!startsWith(*e, statePrefix) && (stateFd || !startsWith(*e, guardian))) env.push_back(*e);
+  if (stateFd) {
+    state = statePrefix + std::to_string(*stateFd);
+    env.push_back(state.data());
+  }
+  env.push_back(nullptr);
   return env;
 }
 
@@ -166,23 +182,27 @@ class RestoringSignalsHeld {
 };
 
 std::uint16_t startModule(CopyableModuleFile& file, const ModuleStart& start, ExecutableRoute route,
-                          FileDescriptor prepared) {
+                          FileDescriptor prepared, FileDescriptor preparedState) {
   // Only a module built on the runtime reads a state; no other is handed
   // one, nor anything that names it.
   const bool runtimeModule = start.kind == CodeKind::RuntimeModule;
   FileDescriptor state;
   int createErrno = 0;
   if (runtimeModule) {
-    if (const std::uint16_t error = sealedMemfd(kStateMemfdName, 0, file, start.stateHead,
-                                                {&start.data, &start.constants}, state, createErrno);
-        error != 0)
-      return error;
+    // The empty descriptor made ahead is filled as a fresh one would be; it
+    // is made to survive the exec only now.
+    if (preparedState.valid() && ::fcntl(preparedState.get(), F_SETFD, 0) == 0) state = std::move(preparedState);
+    const std::uint16_t error =
+        state.valid() ? fillAndSeal(state.get(), file, start.stateHead, {&start.data, &start.constants})
+                      : sealedMemfd(kStateMemfdName, 0, file, start.stateHead, {&start.data, &start.constants}, state,
+                                    createErrno);
+    if (error != 0) return error;
   }
+  preparedState.close();
 
-  const std::vector<std::string> env = moduleEnvironment(runtimeModule ? std::optional(state.get()) : std::nullopt);
-  std::vector<char*> envp;
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  std::string stateVariable;
+  std::vector<char*> envp =
+      moduleEnvironment(runtimeModule ? std::optional(state.get()) : std::nullopt, stateVariable);
   // The module is known by its file's name from the exec on.
   std::string name = start.name;
   char* argv[] = {name.data(), nullptr};
@@ -223,8 +243,8 @@ std::uint16_t copyPart(CopyableModuleFile& file, const FilePart& part, int to) {
 }
 
 std::uint16_t execModuleImage(CopyableModuleFile& file, const ModuleStart& start, ExecutableRoute route,
-                              FileDescriptor prepared) {
-  const std::uint16_t error = startModule(file, start, route, std::move(prepared));
+                              FileDescriptor prepared, FileDescriptor preparedState) {
+  const std::uint16_t error = startModule(file, start, route, std::move(prepared), std::move(preparedState));
   // The failure stands whatever the close gives.
   file.close();
   return error;
@@ -235,6 +255,17 @@ FileDescriptor prepareExecutable(CopyableModuleFile& file, const ModuleStart& st
   int createErrno = 0;
   if (executableMemfd(file, start, code, createErrno) != 0) return {};
   return code;
+}
+
+FileDescriptor prepareStateDescriptor() {
+  // Close-on-exec until the exec that hands it over: nothing started before
+  // that gets it.
+  FileDescriptor fd(::memfd_create(kStateMemfdName, MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  // Its memory is taken now, its size left at 0, so that the write at Enter
+  // finds it in place. Only a head start: without it the write takes the
+  // memory it needs, so what the call gives is not looked at.
+  if (fd.valid()) ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, kStateMemoryAhead);
+  return fd;
 }
 
 HandedState takeInheritedStateFromEnvironment() {

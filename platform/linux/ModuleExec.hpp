@@ -34,13 +34,19 @@ std::uint16_t copyPart(CopyableModuleFile& file, const FilePart& part, int to);
 // unblocks them once its restore is armed). Returns only on failure, with
 // the run-time error number, the file closed and the signals as they were.
 // On the memfd route a `prepared` executable (prepareExecutable) is started
-// instead of a fresh copy of the code.
+// instead of a fresh copy of the code; a `preparedState` descriptor
+// (prepareStateDescriptor) is filled with the state instead of a fresh one.
 std::uint16_t execModuleImage(CopyableModuleFile& file, const ModuleStart& start,
-                              ExecutableRoute route = ExecutableRoute::Memfd, FileDescriptor prepared = {});
+                              ExecutableRoute route = ExecutableRoute::Memfd, FileDescriptor prepared = {},
+                              FileDescriptor preparedState = {});
 
 // The code part of `start` copied from `file` into a sealed executable
 // memfd, ahead of the exec; an invalid descriptor when it cannot be made.
 FileDescriptor prepareExecutable(CopyableModuleFile& file, const ModuleStart& start);
+// The state's descriptor made ahead of the exec, empty: nothing in it
+// depends on the module or on what happens until Enter. Invalid when it
+// cannot be made (the exec then makes its own).
+FileDescriptor prepareStateDescriptor();
 
 // The state a front-end handed over: reads and closes the descriptor named by
 // the environment and removes the variable. Nothing named when the variable

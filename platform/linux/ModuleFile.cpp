@@ -35,7 +35,12 @@ int PosixModuleFile::open(const std::string& name) {
   // O_NONBLOCK: opening a FIFO for reading returns at once instead of
   // waiting for a writer. O_NOCTTY: a terminal device never becomes the
   // controlling terminal. O_CLOEXEC: the descriptor never reaches the module.
-  FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  FileDescriptor fd(::open(name.c_str(), kFlags));
+  if (!fd.valid() && (errno == EMFILE || errno == ENFILE) && spare_ != nullptr && spare_->valid()) {
+    spare_->close();
+    fd = FileDescriptor(::open(name.c_str(), kFlags));
+  }
   if (!fd.valid()) return openFailure(name, errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return errno;

@@ -28,6 +28,10 @@ class PosixModuleFile final : public CopyableModuleFile {
   ~PosixModuleFile() override { close(); }
 
   int open(const std::string& name) override;
+  // A descriptor held only to save time later, which open gives up when no
+  // descriptor is left for the file, so that it opens where it would have
+  // without it. Nothing by default.
+  void giveUpWhenNoneIsLeft(FileDescriptor* spare) { spare_ = spare; }
   // The watch is a read lease: every open for writing, and every truncation,
   // breaks it (see ReadLease).
   int openWatched(const std::string& name) override;
@@ -43,6 +47,7 @@ class PosixModuleFile final : public CopyableModuleFile {
   std::uint64_t size_ = 0;
   FileKey key_;
   bool watched_ = false;
+  FileDescriptor* spare_ = nullptr;
 };
 
 }  // namespace herd

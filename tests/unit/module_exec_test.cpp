@@ -159,8 +159,10 @@ ModuleInMemory moduleInMemory(const Bytes& code, const Bytes& stateHead, const B
 }
 
 // Forks; the child points TMPDIR at an empty directory of its own, sets a
-// stale state variable and a marker, and execs the module by `route`.
-ModuleReport runAsModule(ExecutableRoute route, ModuleInMemory& module, const std::string& temporaryDirectory) {
+// stale state variable and a marker, and execs the module by `route`, its
+// state in a descriptor made ahead when `stateMadeAhead`.
+ModuleReport runAsModule(ExecutableRoute route, ModuleInMemory& module, const std::string& temporaryDirectory,
+                         bool stateMadeAhead = false) {
   int out[2];
   EXPECT_EQ(::pipe(out), 0);
   const pid_t child = ::fork();
@@ -176,7 +178,9 @@ ModuleReport runAsModule(ExecutableRoute route, ModuleInMemory& module, const st
     ::sigprocmask(SIG_BLOCK, &breaks, nullptr);
     CopyableMemoryFile file(module.folder);
     if (file.open(kModuleName) != 0) ::_exit(4);
-    const std::uint16_t error = execModuleImage(file, module.start, route);
+    FileDescriptor state = stateMadeAhead ? prepareStateDescriptor() : FileDescriptor();
+    if (stateMadeAhead && !state.valid()) ::_exit(5);
+    const std::uint16_t error = execModuleImage(file, module.start, route, {}, std::move(state));
     std::fprintf(stdout, "exec failed %d", error);
     std::fflush(stdout);
     ::_exit(2);
@@ -228,29 +232,34 @@ TEST_P(ModuleExecRoute, StartsTheModuleInThisProcessWithItsState) {
   const Bytes data(70000, 'D');
   const Bytes constants{'C', 'O', 'N'};
   ModuleInMemory module = moduleInMemory(thisExecutable(), head, data, constants);
-  const ModuleReport report = runAsModule(GetParam(), module, directory_);
-  auto field = [&report](const char* key) {
-    const auto it = report.fields.find(key);
-    return it == report.fields.end() ? std::string("(none)") : it->second;
-  };
-  EXPECT_EQ(field("pid"), std::to_string(report.child)) << "the module runs in the same process";
-  EXPECT_EQ(field("state"), std::string(head.begin(), head.end()) + std::string(data.begin(), data.end()) + "CON")
-      << "the state's head, then the data and constants parts as they lie in the file";
-  EXPECT_EQ(field("blocked"), "1111") << "SIGQUIT, SIGINT, SIGTERM, SIGHUP stay blocked until the module unblocks";
-  EXPECT_EQ(field("variable"), "gone") << "the module's first step removes it";
-  EXPECT_EQ(field("ours"), "0") << "neither the code nor the state descriptor stays open in the module";
-  EXPECT_EQ(field("tmpdir"), "0") << "no temporary file is left behind";
-  EXPECT_EQ(field("marker"), "kept") << "the environment carries over";
-  EXPECT_EQ(field("argv0"), kModuleName) << "the module is started by its file's name";
-  // A system that forbids executing memfds (vm.memfd_noexec 2) takes the
-  // fallback on either route.
-  std::string noexec;
-  std::ifstream("/proc/sys/vm/memfd_noexec") >> noexec;
-  const bool memfd = GetParam() == ExecutableRoute::Memfd && noexec != "2";
-  const std::string from = memfd ? std::string("/memfd:") + kModuleName : directory_ + "/#";
-  EXPECT_EQ(field("exe").rfind(from, 0), 0u) << field("exe") << " is not from " << from;
-  if (memfd) {
-    EXPECT_EQ(field("comm"), (std::string("memfd:") + kModuleName).substr(0, 15)) << "the process is named by its memfd";
+  // The state's descriptor made by the exec, and the empty one made ahead
+  // of it, which the exec fills and lets through.
+  for (const bool stateMadeAhead : {false, true}) {
+    SCOPED_TRACE(stateMadeAhead ? "state descriptor made ahead" : "state descriptor made by the exec");
+    const ModuleReport report = runAsModule(GetParam(), module, directory_, stateMadeAhead);
+    auto field = [&report](const char* key) {
+      const auto it = report.fields.find(key);
+      return it == report.fields.end() ? std::string("(none)") : it->second;
+    };
+    EXPECT_EQ(field("pid"), std::to_string(report.child)) << "the module runs in the same process";
+    EXPECT_EQ(field("state"), std::string(head.begin(), head.end()) + std::string(data.begin(), data.end()) + "CON")
+        << "the state's head, then the data and constants parts as they lie in the file";
+    EXPECT_EQ(field("blocked"), "1111") << "SIGQUIT, SIGINT, SIGTERM, SIGHUP stay blocked until the module unblocks";
+    EXPECT_EQ(field("variable"), "gone") << "the module's first step removes it";
+    EXPECT_EQ(field("ours"), "0") << "neither the code nor the state descriptor stays open in the module";
+    EXPECT_EQ(field("tmpdir"), "0") << "no temporary file is left behind";
+    EXPECT_EQ(field("marker"), "kept") << "the environment carries over";
+    EXPECT_EQ(field("argv0"), kModuleName) << "the module is started by its file's name";
+    // A system that forbids executing memfds (vm.memfd_noexec 2) takes the
+    // fallback on either route.
+    std::string noexec;
+    std::ifstream("/proc/sys/vm/memfd_noexec") >> noexec;
+    const bool memfd = GetParam() == ExecutableRoute::Memfd && noexec != "2";
+    const std::string from = memfd ? std::string("/memfd:") + kModuleName : directory_ + "/#";
+    EXPECT_EQ(field("exe").rfind(from, 0), 0u) << field("exe") << " is not from " << from;
+    if (memfd) {
+      EXPECT_EQ(field("comm"), (std::string("memfd:") + kModuleName).substr(0, 15)) << "the process is named by its memfd";
+    }
   }
 }
 
