@@ -20,7 +20,7 @@ KeyWait KeyReader::waitKey() {
     if (terminal_.gone()) return kInputEnded;
     // The wait may block from here: the screen is brought up to date now,
     // once for all the keys read together, not once per key.
-    beforeTheWait_();
+    beforeAWait();
     // Showing the display may have waited for the start position, reading
     // keys meanwhile: they are taken before any wait.
     if (!queued_.empty()) continue;
@@ -48,6 +48,14 @@ KeyWait KeyReader::waitKey() {
   }
 }
 
+void KeyReader::beforeAWait() {
+  showDisplay_();
+  if (!atTheNextWait_) return;
+  const std::function<void()> work = std::move(atTheNextWait_);
+  atTheNextWait_ = nullptr;
+  work();
+}
+
 bool KeyReader::keyWaiting() {
   for (;;) {
     feedStashedInput();
@@ -67,7 +75,7 @@ bool KeyReader::keyWaiting() {
       decoder_.timeout();
       continue;
     }
-    beforeTheWait_();
+    beforeAWait();
     return false;
   }
 }
@@ -177,7 +185,7 @@ CursorPosition KeyReader::startPosition() {
 void KeyReader::takeLateQueryAnswers() {
   if (!query_ || query_->finished() || !terminal_.isTerminal()) return;
   // What was drawn is on the screen while the answers are waited for.
-  beforeTheWait_();
+  showDisplay_();
   awaitQueryAnswers(querySentAt_ + std::chrono::milliseconds(kLateAnswerTimeoutMs));
 }
 

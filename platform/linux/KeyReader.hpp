@@ -27,14 +27,18 @@ class KeyReader final : public Keyboard, public StartPositionSource, private Inp
   // only a terminal that never answers makes a short run end this late.
   static constexpr int kLateAnswerTimeoutMs = 1500;
 
-  // `beforeTheWait` is called before every wait that may block, once the
+  // `showDisplay` is called before every wait that may block, once the
   // keys already read are used: the platform shows the display there, so
-  // what the console holds is on the screen while the program waits (and
-  // runs the work the run asked for at its next wait). It reads no key and
-  // reaps no process. Typed characters arrive in `charset`.
-  KeyReader(Terminal& terminal, Signals& signals, std::function<void()> beforeTheWait,
+  // what the console holds is on the screen while the program waits. It
+  // reads no key and does nothing else. Typed characters arrive in `charset`.
+  KeyReader(Terminal& terminal, Signals& signals, std::function<void()> showDisplay,
             InputCharset charset = InputCharset::Utf8)
-      : terminal_(terminal), signals_(signals), beforeTheWait_(std::move(beforeTheWait)), decoder_(*this, charset) {}
+      : terminal_(terminal), signals_(signals), showDisplay_(std::move(showDisplay)), decoder_(*this, charset) {}
+  // Work the run has done while the program waits: run once, right after
+  // the display is shown before the next wait that may block (not at the
+  // end's wait for late answers). A later call replaces work not yet run.
+  void doAtTheNextWait(std::function<void()> work) { atTheNextWait_ = std::move(work); }
+  void dropWorkAtTheNextWait() { atTheNextWait_ = nullptr; }
   // The character set is chosen once, before any byte is read.
   void setInputCharset(InputCharset charset) { decoder_.setCharset(charset); }
 
@@ -56,7 +60,7 @@ class KeyReader final : public Keyboard, public StartPositionSource, private Inp
   CursorPosition startPosition() override;
   // The modes the start-up query found so far (answers may come late).
   FoundModes foundModes() const { return query_ ? query_->foundModes() : FoundModes{}; }
-  // At the end of a run: calls beforeTheWait (the display is shown), then
+  // At the end of a run: shows the display, then
   // reads and drops what the terminal sends until the answers still due to
   // the start-up query are in, at most until kLateAnswerTimeoutMs after the
   // query was sent.
@@ -100,10 +104,13 @@ class KeyReader final : public Keyboard, public StartPositionSource, private Inp
   // them (up to kLateAnswerTimeoutMs after the query was sent), as the end
   // does.
   void awaitAnswersOnEveryRoad() const;
+  // Before a wait that may block: the display shown, then the run's work.
+  void beforeAWait();
 
   Terminal& terminal_;
   Signals& signals_;
-  std::function<void()> beforeTheWait_;
+  std::function<void()> showDisplay_;
+  std::function<void()> atTheNextWait_;
   KeyDecoder decoder_;
   // The keys decoded and not yet taken, in order.
   std::deque<Key> queued_;

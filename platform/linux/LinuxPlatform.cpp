@@ -61,9 +61,8 @@ struct LinuxPlatform::Impl {
   // The writer's end row those bytes were made from; nullopt: made before
   // the writer knew its console, or not known.
   std::optional<int> armedEndRow;
-  KeyReader keys{terminal, signals, [this] { showBeforeTheWait(); }};
-  // What the run does at the next wait for a key that may block.
-  std::function<void()> beforeTheWait;
+  // Before a wait for a key that may block, the screen is brought up to date.
+  KeyReader keys{terminal, signals, [this] { flush(); }};
   // The module file the hand-over loads, the one opened ahead of it, the
   // executable copied ahead from that one, and the empty state descriptor
   // made with it.
@@ -120,15 +119,6 @@ struct LinuxPlatform::Impl {
     if (!screenOpen) return;
     const bool takenAgain = signals.takeTakenAgain();
     if (signals.takeResize() || takenAgain) writer->resize(terminal.size());
-  }
-  // Before a wait for a key that may block: the screen first, then what
-  // the run does while the prompt waits for its reply.
-  void showBeforeTheWait() {
-    flush();
-    if (!beforeTheWait) return;
-    const std::function<void()> work = std::move(beforeTheWait);
-    beforeTheWait = nullptr;
-    work();
   }
   // What a flush sends is composed first and its undo armed, then sent.
   // Before the terminal is opened nothing is shown.
@@ -354,7 +344,7 @@ void LinuxPlatform::closeScreen() {
   Impl& p = *impl_;
   // The run ends: no hand-over comes for what was prepared. The file's
   // lease goes before the handler that hears of its break.
-  p.beforeTheWait = nullptr;
+  p.keys.dropWorkAtTheNextWait();
   p.moduleFileAhead.close();
   p.preparedExecutable.close();
   p.preparedState.close();
@@ -385,7 +375,7 @@ std::vector<std::uint8_t> LinuxPlatform::launchState() {
 
 KeyboardState LinuxPlatform::takeKeyboardState() { return impl_->keys.takeKeys(); }
 
-void LinuxPlatform::beforeTheNextWait(std::function<void()> work) { impl_->beforeTheWait = std::move(work); }
+void LinuxPlatform::beforeTheNextWait(std::function<void()> work) { impl_->keys.doAtTheNextWait(std::move(work)); }
 
 ModuleFileAccess& LinuxPlatform::moduleFile() { return impl_->moduleFile; }
 
