@@ -30,13 +30,16 @@ class KeyReader final : public Keyboard, public StartPositionSource, private Inp
   // `showDisplay` is called before every wait that may block, once the
   // keys already read are used: the platform shows the display there, so
   // what the console holds is on the screen while the program waits. It
-  // reads no key and does nothing else. Typed characters arrive in `charset`.
+  // may wait for the start position first (startPosition), which reads the
+  // terminal: keys typed meanwhile join the queue and are taken before the
+  // wait. Typed characters arrive in `charset`.
   KeyReader(Terminal& terminal, Signals& signals, std::function<void()> showDisplay,
             InputCharset charset = InputCharset::Utf8)
       : terminal_(terminal), signals_(signals), showDisplay_(std::move(showDisplay)), decoder_(*this, charset) {}
   // Work the run has done while the program waits: run once, right after
-  // the display is shown before the next wait that may block (not at the
-  // end's wait for late answers). A later call replaces work not yet run.
+  // the display is shown before the next wait that may block, or when
+  // keyWaiting finds no key (not at the end's wait for late answers). A
+  // later call replaces work not yet run.
   void doAtTheNextWait(std::function<void()> work) { atTheNextWait_ = std::move(work); }
   void dropWorkAtTheNextWait() { atTheNextWait_ = nullptr; }
   // The character set is chosen once, before any byte is read.

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -97,6 +98,59 @@ INSTANTIATE_TEST_SUITE_P(
                  "MENU.TBC", 75},
         OpenCase{"ATextFile", [](const auto& f) { writeFile(f / "MENU.TBC", Bytes(200, 'A')); }, "MENU.TBC", 206}),
     [](const ::testing::TestParamInfo<OpenCase>& c) { return std::string(c.param.name); });
+
+// Under a limit of descriptors, the hand-over's open of the module file
+// gives up the descriptor made ahead for the state, and only when no other
+// is left: it opens what it would have opened without that one.
+struct SpareCase {
+  const char* name;
+  bool withSpare;       // a descriptor made ahead that the open may give up
+  bool descriptorLeft;  // one more descriptor free under the limit
+  int opened;           // what open returns: 0 or an errno value
+  bool spareKept;
+  friend void PrintTo(const SpareCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PosixModuleFileUnderALimit : public ::testing::TestWithParam<SpareCase> {};
+
+TEST_P(PosixModuleFileUnderALimit, GivesUpTheSpareOnlyWhenNoDescriptorIsLeft) {
+  const SpareCase& c = GetParam();
+  ScratchFolder folder;
+  const std::string name = (folder.path() / "MENU.TBC").string();
+  writeFile(name, Bytes(200, 'A'));
+  // The limit is set in a child: this process keeps its own.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0) << std::strerror(errno);
+  if (child == 0) {
+    FileDescriptor spare = c.withSpare ? prepareStateDescriptor() : FileDescriptor();
+    if (c.withSpare && !spare.valid()) ::_exit(255);
+    PosixModuleFile file;
+    file.giveUpWhenNoneIsLeft(&spare);
+    // Every descriptor below the lowest free one is in use.
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (lowestFree < 0) ::_exit(254);
+    ::close(lowestFree);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(lowestFree + (c.descriptorLeft ? 1 : 0));
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(253);
+    const int opened = file.open(name);
+    ::_exit(opened * 2 + (spare.valid() ? 1 : 0));
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) continue;
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_LT(WEXITSTATUS(status), 253) << "the child could not set up the limit (" << WEXITSTATUS(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status) / 2, c.opened) << std::strerror(WEXITSTATUS(status) / 2);
+  EXPECT_EQ(WEXITSTATUS(status) % 2 == 1, c.spareKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PosixModuleFileUnderALimit,
+    ::testing::Values(SpareCase{"NoneLeftTheSpareGivesWay", true, false, 0, false},
+                      SpareCase{"NoneLeftAndNoSpare", false, false, EMFILE, false},
+                      SpareCase{"OneLeftTheSpareStays", true, true, 0, true}),
+    [](const ::testing::TestParamInfo<SpareCase>& c) { return std::string(c.param.name); });
 
 // What a memfd holds.
 Bytes contentOf(int fd) {
