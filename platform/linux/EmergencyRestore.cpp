@@ -242,6 +242,18 @@ void onContinue(int) {
   errno = savedErrno;
 }
 
+// The signals the restore handles, faults of the program's own
+// instructions excepted (blocked, those would end it unhandled).
+sigset_t heldSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int s : endingSignals())
+    if (!isFault(s)) sigaddset(&held, s);
+  sigaddset(&held, SIGTSTP);
+  sigaddset(&held, SIGCONT);
+  return held;
+}
+
 void install(int signal, const struct sigaction& action) {
   // sigaction fails only for a number that is no signal (EINVAL); every
   // number here is one that can be caught.
@@ -274,6 +286,12 @@ void armEmergencyRestore(int fd, const termios* launch, const termios* taken, st
   updateEmergencyUndo(undo);
   currentTarget.store(next);
   if (!armed.load()) {
+    // A signal that comes while the handlers go in waits until they are all
+    // in and the restore is armed: until then a handler would not yet know
+    // what its signal's action was before it.
+    const sigset_t heldWhileArming = heldSignals();
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &heldWhileArming, &before);
     struct sigaction ending {};
     ending.sa_sigaction = onEndingSignal;
     sigemptyset(&ending.sa_mask);
@@ -292,6 +310,8 @@ void armEmergencyRestore(int fd, const termios* launch, const termios* taken, st
     resume.sa_handler = onContinue;
     sigaddset(&resume.sa_mask, SIGCONT);
     install(SIGCONT, resume);
+    armed.store(true);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
   }
   armed.store(true);
 }
@@ -328,12 +348,7 @@ std::string takeStashedInput() {
 void takeAgainWithModesOnly() { takeAgainSequences = false; }
 
 void runHeld(const std::function<void()>& steps) {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int s : endingSignals())
-    if (!isFault(s)) sigaddset(&held, s);
-  sigaddset(&held, SIGTSTP);
-  sigaddset(&held, SIGCONT);
+  sigset_t held = heldSignals();
   sigset_t before;
   ::sigprocmask(SIG_BLOCK, &held, &before);
   steps();

@@ -93,6 +93,15 @@ TEST_F(ArmedUndo, AStopBeforeTheAnswersCameTakesThemFirst) {
   EXPECT_FALSE(term().cursorVisible()) << "the cursor hidden at launch came back shown";
 }
 
+// A signal the instant the restore's own handler is put in for it, before
+// the restore knows what it replaced, is taken once the restore is armed:
+// the program ends by it, the terminal as it was at launch.
+TEST_F(ArmedUndo, ASignalWhileTheRestoreIsArmedEndsTheProgramByIt) {
+  playWithSignalAt(SIGUSR1, "handler:" + std::to_string(SIGUSR1));
+  expectEndedBy(SIGUSR1);
+  expectTerminalGivenBack();
+}
+
 // A signal while the end gives the terminal back is taken after it: the
 // end's fresh line, which scrolls a terminal whose last row was drawn, is
 // not made twice.

@@ -9,7 +9,8 @@
 // or `tcsets:N` (the N-th ioctl that sets a terminal's modes at once, as
 // tcsetattr TCSANOW does) or `default:S` (the first sigaction that puts
 // signal S back to its default action, as an end that puts back the
-// actions it found does). The program runs as this process's child under
+// actions it found does) or `handler:S` (the first sigaction that gives
+// signal S a handler). The program runs as this process's child under
 // ptrace until then, and on its own after it; the signal is pending when it
 // goes on, so it is taken before the call's caller runs another
 // instruction. For SIGTSTP the program is sent SIGCONT once it has stopped.
@@ -39,7 +40,7 @@ namespace {
 constexpr int kCannotWatch = 125;
 
 struct When {
-  enum class Call { Write, TerminalModesSet, DefaultAction } call = Call::Write;
+  enum class Call { Write, TerminalModesSet, DefaultAction, Handler } call = Call::Write;
   std::string text;  // Write: the bytes looked for
   int count = 1;     // TerminalModesSet: which one; DefaultAction: the signal
 };
@@ -57,12 +58,12 @@ When parseWhen(std::string_view spec) {
     when.call = When::Call::TerminalModesSet;
     when.count = std::atoi(std::string(spec.substr(7)).c_str());
     if (when.count < 1) fail("tcsets needs a count from 1");
-  } else if (spec.starts_with("default:")) {
-    when.call = When::Call::DefaultAction;
+  } else if (spec.starts_with("default:") || spec.starts_with("handler:")) {
+    when.call = spec.starts_with("default:") ? When::Call::DefaultAction : When::Call::Handler;
     when.count = std::atoi(std::string(spec.substr(8)).c_str());
-    if (when.count <= 0 || when.count >= NSIG) fail("default needs a signal number");
+    if (when.count <= 0 || when.count >= NSIG) fail("default and handler need a signal number");
   } else {
-    fail("WHEN is write:TEXT, tcsets:N or default:S");
+    fail("WHEN is write:TEXT, tcsets:N, default:S or handler:S");
   }
   return when;
 }
@@ -87,14 +88,17 @@ bool childWrote(pid_t child, std::uint64_t address, std::int64_t written, const 
 }
 
 // Whether the new action at `address` of the stopped child (the kernel's
-// sigaction, its handler first) is the default one.
-bool childSetDefault(pid_t child, std::uint64_t address) {
+// sigaction, its handler first) is the default one (`wantDefault`) or a
+// handler of the program's.
+bool childSetAction(pid_t child, std::uint64_t address, bool wantDefault) {
   if (address == 0) return false;
-  std::uint64_t handler = 1;
+  std::uint64_t handler = 0;
   iovec local{&handler, sizeof handler};
   iovec remote{reinterpret_cast<void*>(address), sizeof handler};
-  return ::process_vm_readv(child, &local, 1, &remote, 1, 0) == sizeof handler &&
-         handler == reinterpret_cast<std::uint64_t>(SIG_DFL);
+  if (::process_vm_readv(child, &local, 1, &remote, 1, 0) != sizeof handler) return false;
+  const bool isDefault = handler == reinterpret_cast<std::uint64_t>(SIG_DFL);
+  const bool isIgnore = handler == reinterpret_cast<std::uint64_t>(SIG_IGN);
+  return wantDefault ? isDefault : !isDefault && !isIgnore;
 }
 
 // Ends this process as the child ended.
@@ -169,8 +173,10 @@ int main(int argc, char** argv) {
       hit = childTerminal(child, entry.entry.args[0]) && childWrote(child, entry.entry.args[1], info.exit.rval, when.text);
     else if (when.call == When::Call::TerminalModesSet && entry.entry.nr == SYS_ioctl && entry.entry.args[1] == TCSETS)
       hit = ++modesSet == when.count;
-    else if (when.call == When::Call::DefaultAction && entry.entry.nr == SYS_rt_sigaction)
-      hit = entry.entry.args[0] == static_cast<std::uint64_t>(when.count) && childSetDefault(child, entry.entry.args[1]);
+    else if ((when.call == When::Call::DefaultAction || when.call == When::Call::Handler) &&
+             entry.entry.nr == SYS_rt_sigaction)
+      hit = entry.entry.args[0] == static_cast<std::uint64_t>(when.count) &&
+            childSetAction(child, entry.entry.args[1], when.call == When::Call::DefaultAction);
     if (hit) break;
   }
 
