@@ -36,6 +36,10 @@ class KeyReader final : public Keyboard, public StartPositionSource, private Inp
   KeyReader(Terminal& terminal, Signals& signals, std::function<void()> showDisplay,
             InputCharset charset = InputCharset::Utf8)
       : terminal_(terminal), signals_(signals), showDisplay_(std::move(showDisplay)), decoder_(*this, charset) {}
+  // The decoder hands its keys to this reader: a copy would feed the
+  // original's queue.
+  KeyReader(const KeyReader&) = delete;
+  KeyReader& operator=(const KeyReader&) = delete;
   // Work the run has done while the program waits: run once, right after
   // the display is shown before the next wait that may block, or when
   // keyWaiting finds no key (not at the end's wait for late answers). A
