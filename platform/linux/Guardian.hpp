@@ -52,7 +52,8 @@ class Guardian {
   void handOn(bool runtimeModule);
   void keep();
   // Reaps the short-lived process the guardian was started through, once
-  // it has ended (or, with `wait`, waiting for its end).
+  // it has ended (or, with `wait`, waiting for its end); where it tells
+  // that no guardian could be started, there is none from then on.
   void reapMiddle(bool wait);
   // True while this process can tell a guardian what happens.
   bool watching() const { return messages_ >= 0; }
@@ -62,6 +63,7 @@ class Guardian {
 
  private:
   void send(const void* message, std::size_t size);
+  void closeMessages();
   int messages_ = -1;
   pid_t middle_ = -1;
   termios told_{};
