@@ -103,13 +103,16 @@ std::optional<std::string> guardianProgram() {
   return std::nullopt;
 }
 
-// The forked child's steps to the guardian program, with every signal
-// blocked (so no handler of this program runs here, and the exec sets the
-// caught ones back to their defaults; the guardian keeps them all blocked)
-// and only system calls on what was made ready before the fork: a process
-// group of its own (no key of the terminal signals it), the descriptors laid
-// out as the guardian expects them, everything else closed, 0-2 on
-// /dev/null or closed where there is none.
+// The forked child's steps to the guardian program, only system calls on
+// what was made ready before the fork. Every signal is blocked from the
+// fork on, so no handler of this program runs here, and the exec sets the
+// caught ones back to their defaults; the guardian keeps them all blocked
+// (it ends with the program or SIGKILL, and the kernel lets a process that
+// blocks SIGTTOU write to the terminal and set its modes from the
+// background), so no action it inherits is ever taken. Then a process group
+// of its own (no key of the terminal signals it), the descriptors laid out
+// as the guardian expects them, everything else closed, 0-2 on /dev/null or
+// closed where there is none.
 [[noreturn]] void becomeGuardian(const char* program, char* const argv[], const std::array<int, 3>& sources) {
   ::setpgid(0, 0);
   const int above = *std::max_element(sources.begin(), sources.end()) + 1;
@@ -118,7 +121,7 @@ std::optional<std::string> guardianProgram() {
     if (::dup2(sources[i], above + static_cast<int>(i)) < 0) ::_exit(127);
   for (std::size_t i = 0; i < places.size(); ++i)
     if (::dup2(above + static_cast<int>(i), places[i]) < 0) ::_exit(127);
-  ::close_range(guardian::kMessagesFd + 1, ~0U, 0);
+  ::closefrom(guardian::kMessagesFd + 1);
   const int null = ::open("/dev/null", O_RDWR);
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
     if (null < 0)
