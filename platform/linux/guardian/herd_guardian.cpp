@@ -94,8 +94,15 @@ void writeAll(const char* bytes, std::size_t size) {
 // the pipe by now.
 void atTheEnd(Watch& w) {
   readMessages(w);
-  w.findings.foreground = ::tcgetpgrp(kTerminalFd);
+  // The modes first, then the foreground group. A shell that takes the
+  // terminal back puts its own group in the foreground before it sets its
+  // modes, so modes that are no longer the program's are seen with the
+  // shell's group, never with the program's (read the other way round, the
+  // group could be read just before the shell's two steps and the modes
+  // just after them, and the shell's prompt would be left as the program
+  // left the screen).
   w.findings.modesKnown = ::tcgetattr(kTerminalFd, &w.findings.now) == 0;
+  w.findings.foreground = ::tcgetpgrp(kTerminalFd);
   switch (whatToGiveBack(w.setup, w.findings)) {
     case GiveBack::Nothing: return;
     case GiveBack::Whole:
