@@ -149,7 +149,8 @@ void measureGuardian(const Programs& programs, ResultTable& table) {
   table.add({"guardian, Private_Dirty", "idle program, same linkage", Unit::Kibibytes, dirty, std::nullopt,
              "what it wrote itself: data, stack, the C library's start"});
   table.add({"herdan, launch to page 1 with its guardian", "herdan with no guardian program", Unit::Milliseconds,
-             launch, std::nullopt, "the guardian's start (posix_spawn, before the modes change) on the launch"});
+             launch, std::nullopt,
+             "the guardian's start on the launch: a fork before the modes change, its exec not waited for"});
 }
 
 }  // namespace herd::bench

@@ -33,8 +33,24 @@ inline std::vector<std::string> commandLine(pid_t pid) {
   return words;
 }
 
-// The process whose command line is exactly `words`, if one runs.
-inline std::optional<pid_t> processWithCommandLine(const std::vector<std::string>& words) {
+// The parent's process ID from /proc/PID/stat (-1 when there is no such
+// process).
+inline pid_t parentOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto end = line.rfind(')');
+  if (end == std::string::npos) return -1;
+  std::istringstream fields(line.substr(end + 1));
+  std::string state;
+  pid_t parent = -1;
+  fields >> state >> parent;
+  return parent;
+}
+
+// The process whose command line is exactly `words`, if one runs (and is
+// no child of `notChildOf`, when given).
+inline std::optional<pid_t> processWithCommandLine(const std::vector<std::string>& words, pid_t notChildOf = -1) {
   DIR* proc = ::opendir("/proc");
   if (proc == nullptr) return std::nullopt;
   std::optional<pid_t> found;
@@ -42,7 +58,8 @@ inline std::optional<pid_t> processWithCommandLine(const std::vector<std::string
     char* end = nullptr;
     const long pid = std::strtol(e->d_name, &end, 10);
     if (*end != '\0' || pid <= 0) continue;
-    if (processState(static_cast<pid_t>(pid)) != 'Z' && commandLine(static_cast<pid_t>(pid)) == words) {
+    if (processState(static_cast<pid_t>(pid)) != 'Z' && commandLine(static_cast<pid_t>(pid)) == words &&
+        (notChildOf < 0 || parentOf(static_cast<pid_t>(pid)) != notChildOf)) {
       found = static_cast<pid_t>(pid);
       break;
     }
@@ -51,8 +68,11 @@ inline std::optional<pid_t> processWithCommandLine(const std::vector<std::string
   return found;
 }
 
+// The guardian of `program`: not the program's child that becomes it and
+// ends at once (it bears the same command line for a moment), but the
+// process that child forks, which watches.
 inline std::optional<pid_t> guardianOf(pid_t program) {
-  return processWithCommandLine({"herd-guardian", std::to_string(program)});
+  return processWithCommandLine({"herd-guardian", std::to_string(program)}, program);
 }
 
 // Waits for the end of `pid` (true at once when it is gone already).

@@ -1,11 +1,13 @@
 /* The floor of the guardian's memory: a program that forks once, as the
-   guardian does, whose child then waits in poll for nothing, holding only
-   what the C library's start leaves it. Linked as the guardian is. */
+   guardian does (_Fork, no fork handlers), whose child then waits in poll
+   for nothing, holding only what the C library's start leaves it. Linked as
+   the guardian is. */
+#define _GNU_SOURCE
 #include <poll.h>
 #include <unistd.h>
 
 int main(void) {
-  const pid_t child = fork();
+  const pid_t child = _Fork();
   if (child != 0) return child < 0;
   poll(NULL, 0, -1);
   return 0;

@@ -44,14 +44,15 @@
 // modes; the one that ends first is given back under the other.
 //
 // The program starts it before the modes change, so no moment of raw modes
-// is unguarded once it runs; it starts through posix_spawn (the program
-// waits only until the exec), and the guardian program forks once so that it
-// is no child of the program's.
+// is unguarded: a fork hands the child the pidfd, the terminal and the
+// setup at once, and the program goes on without waiting for the exec; the
+// guardian program forks once more so that it is no child of the program's.
+// The program reaps the first child; one that ended with anything but 0
+// started no guardian.
 #include "platform/linux/Guardian.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -102,44 +103,35 @@ std::optional<std::string> guardianProgram() {
   return std::nullopt;
 }
 
-// The spawn's steps for the guardian's descriptors: each one first above
-// every source, then into its place, everything else closed; 0-2 on
-// /dev/null, or closed where there is none.
-int layOut(posix_spawn_file_actions_t& actions, const std::array<int, 3>& sources) {
+// The forked child's steps to the guardian program, only system calls on
+// what was made ready before the fork. Every signal is blocked from the
+// fork on, so no handler of this program runs here, and the exec sets the
+// caught ones back to their defaults; the guardian keeps them all blocked
+// (it ends with the program or SIGKILL, and the kernel lets a process that
+// blocks SIGTTOU write to the terminal and set its modes from the
+// background), so no action it inherits is ever taken. Then a process group
+// of its own (no key of the terminal signals it), the descriptors laid out
+// as the guardian expects them, everything else closed, 0-2 on /dev/null or
+// closed where there is none.
+[[noreturn]] void becomeGuardian(const char* program, char* const argv[], const std::array<int, 3>& sources) {
+  ::setpgid(0, 0);
   const int above = *std::max_element(sources.begin(), sources.end()) + 1;
   const std::array<int, 3> places{guardian::kProgramFd, guardian::kTerminalFd, guardian::kMessagesFd};
   for (std::size_t i = 0; i < sources.size(); ++i)
-    if (const int e = posix_spawn_file_actions_adddup2(&actions, sources[i], above + static_cast<int>(i)); e != 0)
-      return e;
+    if (::dup2(sources[i], above + static_cast<int>(i)) < 0) ::_exit(127);
   for (std::size_t i = 0; i < places.size(); ++i)
-    if (const int e = posix_spawn_file_actions_adddup2(&actions, above + static_cast<int>(i), places[i]); e != 0)
-      return e;
-  if (const int e = posix_spawn_file_actions_addclosefrom_np(&actions, guardian::kMessagesFd + 1); e != 0) return e;
-  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  const bool haveNull = null >= 0;
-  if (haveNull) ::close(null);
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    const int e = haveNull ? posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0)
-                           : posix_spawn_file_actions_addclose(&actions, fd);
-    if (e != 0) return e;
-  }
-  return 0;
-}
-
-// Its own process group (no key of the terminal signals it), every signal
-// blocked (it ends with the program or SIGKILL, and the kernel lets a
-// process that blocks SIGTTOU set the modes from the background), every
-// action the default one.
-int attributes(posix_spawnattr_t& attr) {
-  sigset_t all;
-  sigfillset(&all);
-  if (const int e = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                        POSIX_SPAWN_SETSIGDEF);
-      e != 0)
-    return e;
-  if (const int e = posix_spawnattr_setpgroup(&attr, 0); e != 0) return e;
-  if (const int e = posix_spawnattr_setsigmask(&attr, &all); e != 0) return e;
-  return posix_spawnattr_setsigdefault(&attr, &all);
+    if (::dup2(above + static_cast<int>(i), places[i]) < 0) ::_exit(127);
+  ::closefrom(guardian::kMessagesFd + 1);
+  const int null = ::open("/dev/null", O_RDWR);
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (null < 0)
+      ::close(fd);
+    else if (fd != null)
+      ::dup2(null, fd);
+  if (null > STDERR_FILENO) ::close(null);
+  char* envp[] = {nullptr};
+  ::execve(program, argv, envp);
+  ::_exit(127);
 }
 
 int closeBoth(int a, int b, int error) {
@@ -156,10 +148,7 @@ void tellGuardianTakenAgain() { tell(guardian::Message::TakenAgain); }
 
 Guardian::~Guardian() {
   reapMiddle();
-  if (messages_ >= 0) {
-    messagesFd.store(-1);
-    ::close(messages_);
-  }
+  closeMessages();
 }
 
 int Guardian::start(int terminalFd, const termios& launch, const termios& taken, std::string_view undo,
@@ -196,19 +185,23 @@ int Guardian::start(int terminalFd, const termios& launch, const termios& taken,
     return closeBoth(pipe[0], pipe[1], error);
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attr);
+  // The guardian needs nothing more than what this process holds now: the
+  // pidfd, the terminal and the pipe with the setup in it. A fork hands it
+  // all at once, so the program goes on while the child becomes the
+  // guardian; however soon the program dies from here on, it follows.
   const std::string watched = std::to_string(::getpid());
   char* argv[] = {const_cast<char*>(guardian::kProgramName), const_cast<char*>(watched.c_str()), nullptr};
-  char* envp[] = {nullptr};
-  pid_t middle = -1;
-  int error = layOut(actions, {self, terminalFd, pipe[0]});
-  if (error == 0) error = attributes(attr);
-  if (error == 0) error = posix_spawn(&middle, program->c_str(), &actions, &attr, argv, envp);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  ::sigprocmask(SIG_SETMASK, &all, &before);
+  // _Fork: no fork handler runs in the child, which makes system calls only.
+  const pid_t middle = ::_Fork();
+  if (middle == 0) becomeGuardian(program->c_str(), argv, {self, terminalFd, pipe[0]});
+  const int error = middle < 0 ? errno : 0;
+  // Set from both sides: in its own group before the modes change.
+  if (middle > 0) ::setpgid(middle, middle);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   ::close(self);
   ::close(pipe[0]);
   if (error != 0) {
@@ -238,10 +231,22 @@ void Guardian::send(const void* message, std::size_t size) {
 
 void Guardian::reapMiddle() {
   if (middle_ <= 0) return;
-  while (::waitpid(middle_, nullptr, 0) < 0 && errno == EINTR) {
+  int status = 0;
+  pid_t reaped = 0;
+  while ((reaped = ::waitpid(middle_, &status, 0)) < 0 && errno == EINTR) {
   }
   // Reaped, or by the system when SIGCHLD is ignored (ECHILD): gone.
   middle_ = -1;
+  // It ends with 0 once the guardian runs; anything else (no exec, no
+  // fork) leaves none, and the run goes on as without one.
+  if (reaped > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) closeMessages();
+}
+
+void Guardian::closeMessages() {
+  if (messages_ < 0) return;
+  messagesFd.store(-1);
+  ::close(messages_);
+  messages_ = -1;
 }
 
 void Guardian::adoptFromEnvironment() {
@@ -280,11 +285,9 @@ void Guardian::keep() {
 void Guardian::dismiss() {
   reapMiddle();
   if (messages_ < 0) return;
-  messagesFd.store(-1);
   const char said = static_cast<char>(guardian::Message::Dismissed);
   send(&said, 1);
-  ::close(messages_);
-  messages_ = -1;
+  closeMessages();
 }
 
 }  // namespace herd

@@ -59,8 +59,10 @@ class Guardian {
   // which ends within moments of its start. Its owner reaps it here, where
   // nothing waits on it: when the guardian is handed on (before an exec, so
   // no child of this process crosses into the module), dismissed (the end)
-  // or given up.
+  // or given up. Where its exit status tells that no guardian could be
+  // started (no exec, no fork), there is none from then on.
   void reapMiddle();
+  void closeMessages();
   int messages_ = -1;
   pid_t middle_ = -1;
   termios told_{};

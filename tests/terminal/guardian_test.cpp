@@ -387,9 +387,15 @@ TEST_F(GuardianTest, AContinueDuringASlowGiveBackIsNotLost) {
 
 // ---- The module's own restore right after the exec ---------------------------
 
+enum class GuardianProgram {
+  Beside,     // the guardian program stands beside the player
+  None,       // nothing stands there
+  NoProgram,  // a file stands there that the system cannot run
+};
+
 struct EarlyCase {
   const char* name;
-  bool withGuardian;
+  GuardianProgram guardian;
   friend void PrintTo(const EarlyCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -401,16 +407,23 @@ class RightAfterTheExec : public GuardianTest, public ::testing::WithParamInterf
 TEST_P(RightAfterTheExec, AFatalSignalGivesTheTerminalBack) {
   ScratchDirectory folder;
   std::string player = kConsolePlayer;
-  if (!GetParam().withGuardian) {
-    // A copy of the player with no guardian program beside it.
+  const bool withGuardian = GetParam().guardian == GuardianProgram::Beside;
+  if (!withGuardian) {
+    // A copy of the player with no guardian program beside it, or one whose
+    // exec fails: the run learns that none was started.
     player = (folder.path() / "console_player").string();
     std::filesystem::copy_file(kConsolePlayer, player);
+  }
+  if (GetParam().guardian == GuardianProgram::NoProgram) {
+    const std::filesystem::path notAProgram = folder.path() / "herd-guardian";
+    std::ofstream(notAProgram) << "neither a program nor a script\n";
+    std::filesystem::permissions(notAProgram, std::filesystem::perms::owner_all);
   }
   PtyOptions o;
   o.workingDirectory = kStoppingModuleDirectory;
   launch(player, {"handover", "STOP.XMN"}, o);
   ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows(P); })) << term().screenDump();
-  if (GetParam().withGuardian) {
+  if (withGuardian) {
     EXPECT_TRUE(awaitGuardian(term().pid()).has_value()) << "no guardian";
   } else {
     EXPECT_FALSE(guardianOf(term().pid()).has_value()) << "a guardian runs without its program";
@@ -422,7 +435,7 @@ TEST_P(RightAfterTheExec, AFatalSignalGivesTheTerminalBack) {
   const std::optional<int> status = term().waitExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGUSR1) << describeStatus(*status);
-  if (GetParam().withGuardian) {
+  if (withGuardian) {
     EXPECT_EQ(term().currentModes(), term().launchModes());
   } else {
     // Without a guardian the module restores before it has read the modes
@@ -435,7 +448,9 @@ TEST_P(RightAfterTheExec, AFatalSignalGivesTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Guardians, RightAfterTheExec,
-                         ::testing::Values(EarlyCase{"WithAGuardian", true}, EarlyCase{"WithoutAGuardian", false}),
+                         ::testing::Values(EarlyCase{"WithAGuardian", GuardianProgram::Beside},
+                                           EarlyCase{"WithoutAGuardian", GuardianProgram::None},
+                                           EarlyCase{"WithAGuardianThatCannotRun", GuardianProgram::NoProgram}),
                          CaseName());
 
 }  // namespace

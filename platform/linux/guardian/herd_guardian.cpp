@@ -2,15 +2,17 @@
 // in the folder above says what it promises). Started by the program with
 // its descriptors laid out as GuardianProtocol.hpp says; it forks once and
 // the first process ends at once, so the guardian is no child of the
-// program. It makes POSIX calls only and holds no heap: while a module runs
-// it holds a few pages of its own.
+// program. It makes POSIX calls only and allocates nothing. While a module
+// runs, what it holds of its own is what the C library's start wrote before
+// the fork (data, stack, the thread's block) and the page or two of code it
+// waits with; a static link lays that code out in one place
+// (watch-text.ld).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/linux/GuardianProtocol.hpp"
 
@@ -22,51 +24,59 @@ struct Watch {
   Setup setup{};
   Findings findings{};
   bool messagesOpen = true;
-  char pending[sizeof(Setup) + 1] = {};
-  std::size_t pendingLength = 0;
 };
 
-void take(Watch& w, const char* record) {
-  switch (static_cast<Message>(record[0])) {
+void take(Watch& w, Message kind) {
+  switch (kind) {
     case Message::Setup:
-      std::memcpy(&w.setup, record + 1, sizeof w.setup);
       if (w.setup.undoLength > kUndoCapacity) w.setup.undoLength = kUndoCapacity;
       if (w.setup.screenUndoLength > kUndoCapacity) w.setup.screenUndoLength = kUndoCapacity;
       w.findings.setUp = true;
       break;
-    case Message::Taken: std::memcpy(&w.setup.taken, record + 1, sizeof w.setup.taken); break;
+    case Message::Taken: break;
     case Message::GivenBack: w.findings.givenBack = true; break;
     case Message::TakenAgain: w.findings.givenBack = false; break;
     case Message::Dismissed: w.findings.dismissed = true; break;
   }
 }
 
-// Reads what the pipe holds now; whole messages are taken, a part waits for
-// the rest. Unknown bytes end the messages: nothing after them is trusted.
+// Where a message's record goes: read straight into place, nothing copied.
+void* recordOf(Watch& w, Message kind) {
+  switch (kind) {
+    case Message::Setup: return &w.setup;
+    case Message::Taken: return &w.setup.taken;
+    default: return nullptr;
+  }
+}
+
+// Reads what the pipe holds now. Every message is written whole in one
+// write of at most PIPE_BUF bytes, so its record is in the pipe with its
+// first byte. Unknown bytes end the messages: nothing after them is
+// trusted.
 void readMessages(Watch& w) {
   while (w.messagesOpen) {
-    char buffer[512];
-    const ssize_t n = ::read(kMessagesFd, buffer, sizeof buffer);
+    char kind = 0;
+    const ssize_t n = ::read(kMessagesFd, &kind, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;
     // The end of the pipe says only that no more messages come (a module
     // not built on the runtime closed it in its exec).
-    if (n <= 0) {
+    if (n <= 0 || !isMessage(kind)) {
       w.messagesOpen = false;
       return;
     }
-    for (ssize_t i = 0; i < n; ++i) {
-      w.pending[w.pendingLength++] = buffer[i];
-      const char kind = w.pending[0];
-      if (!isMessage(kind)) {
+    const Message message = static_cast<Message>(kind);
+    if (void* record = recordOf(w, message); record != nullptr) {
+      const std::size_t size = payloadSize(kind);
+      ssize_t got = 0;
+      while ((got = ::read(kMessagesFd, record, size)) < 0 && errno == EINTR) {
+      }
+      if (got != static_cast<ssize_t>(size)) {
         w.messagesOpen = false;
         return;
       }
-      if (w.pendingLength == 1 + payloadSize(kind)) {
-        take(w, w.pending);
-        w.pendingLength = 0;
-      }
     }
+    take(w, message);
   }
 }
 
@@ -84,8 +94,15 @@ void writeAll(const char* bytes, std::size_t size) {
 // the pipe by now.
 void atTheEnd(Watch& w) {
   readMessages(w);
-  w.findings.foreground = ::tcgetpgrp(kTerminalFd);
+  // The modes first, then the foreground group. A shell that takes the
+  // terminal back puts its own group in the foreground before it sets its
+  // modes, so modes that are no longer the program's are seen with the
+  // shell's group, never with the program's (read the other way round, the
+  // group could be read just before the shell's two steps and the modes
+  // just after them, and the shell's prompt would be left as the program
+  // left the screen).
   w.findings.modesKnown = ::tcgetattr(kTerminalFd, &w.findings.now) == 0;
+  w.findings.foreground = ::tcgetpgrp(kTerminalFd);
   switch (whatToGiveBack(w.setup, w.findings)) {
     case GiveBack::Nothing: return;
     case GiveBack::Whole:
@@ -98,9 +115,6 @@ void atTheEnd(Watch& w) {
 
 int guard() {
   Watch w;
-  // Read only what is there: a child the program forked may hold the pipe's
-  // write end for as long as it likes, and the wait is the pidfd's.
-  ::fcntl(kMessagesFd, F_SETFL, O_NONBLOCK);
   for (;;) {
     pollfd fds[2] = {{kProgramFd, POLLIN, 0}, {kMessagesFd, POLLIN, 0}};
     const int n = ::poll(fds, w.messagesOpen ? 2 : 1, -1);
@@ -122,10 +136,15 @@ int guard() {
 }  // namespace herd::guardian
 
 int main() {
+  // Read only what is there: a child the program forked may hold the pipe's
+  // write end for as long as it likes, and the wait is the pidfd's.
+  ::fcntl(herd::guardian::kMessagesFd, F_SETFL, O_NONBLOCK);
   // The process the program started ends at once and the program reaps it;
   // its child, the guardian, is adopted by the system's reaper, never by a
-  // module of the program's.
-  const pid_t child = ::fork();
-  if (child != 0) return child < 0 ? 1 : 0;
-  return herd::guardian::guard();
+  // module of the program's. _Fork: no fork handler of the C library runs
+  // in the child, which touches none of their code or data; nothing is
+  // flushed at the end.
+  const pid_t child = ::_Fork();
+  if (child != 0) ::_exit(child < 0 ? 1 : 0);
+  ::_exit(herd::guardian::guard());
 }
