@@ -202,10 +202,11 @@ struct LinuxPlatform::Impl {
 };
 
 LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
-  // The state's descriptor made ahead is one more than the hand-over holds
-  // without it while it opens the file: under a limit of descriptors it
-  // makes way.
-  impl_->moduleFile.giveUpWhenNoneIsLeft(&impl_->preparedState);
+  // The state's descriptor and the code copied ahead are more than the
+  // hand-over holds without them while it opens the file: under a limit of
+  // descriptors they make way (an exec whose copy is gone copies the code
+  // from the file opened at Enter).
+  impl_->moduleFile.giveUpWhenNoneIsLeft({&impl_->preparedState, &impl_->preparedExecutable});
   // Only a module started by a hand-over has a front-end's guardian.
   if (std::getenv(kInheritedStateVariable) == nullptr) return;
   impl_->guardian.adoptFromEnvironment();

@@ -37,8 +37,10 @@ int PosixModuleFile::open(const std::string& name) {
   // controlling terminal. O_CLOEXEC: the descriptor never reaches the module.
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   FileDescriptor fd(::open(name.c_str(), kFlags));
-  if (!fd.valid() && (errno == EMFILE || errno == ENFILE) && spare_ != nullptr && spare_->valid()) {
-    spare_->close();
+  for (FileDescriptor* spare : spares_) {
+    if (fd.valid() || (errno != EMFILE && errno != ENFILE)) break;
+    if (spare == nullptr || !spare->valid()) continue;
+    spare->close();
     fd = FileDescriptor(::open(name.c_str(), kFlags));
   }
   if (!fd.valid()) return openFailure(name, errno);

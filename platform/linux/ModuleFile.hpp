@@ -5,6 +5,7 @@
 // fstat before anything is read, so a FIFO never blocks the hand-over. The
 // file is never mapped: a file cut short while mapped would kill the process.
 #include <cstdint>
+#include <vector>
 
 #include "platform/linux/FileDescriptor.hpp"
 #include "run/ModuleFileAccess.hpp"
@@ -28,10 +29,10 @@ class PosixModuleFile final : public CopyableModuleFile {
   ~PosixModuleFile() override { close(); }
 
   int open(const std::string& name) override;
-  // A descriptor held only to save time later, which open gives up when no
-  // descriptor is left for the file, so that it opens where it would have
-  // without it. Nothing by default.
-  void giveUpWhenNoneIsLeft(FileDescriptor* spare) { spare_ = spare; }
+  // Descriptors held only to save time later, which open gives up one by
+  // one, in this order, while no descriptor is left for the file, so that it
+  // opens where it would have without them. None by default.
+  void giveUpWhenNoneIsLeft(std::vector<FileDescriptor*> spares) { spares_ = std::move(spares); }
   // The watch is a read lease: every open for writing, and every truncation,
   // breaks it (see ReadLease).
   int openWatched(const std::string& name) override;
@@ -47,7 +48,7 @@ class PosixModuleFile final : public CopyableModuleFile {
   std::uint64_t size_ = 0;
   FileKey key_;
   bool watched_ = false;
-  FileDescriptor* spare_ = nullptr;
+  std::vector<FileDescriptor*> spares_;
 };
 
 }  // namespace herd

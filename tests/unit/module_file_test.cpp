@@ -100,14 +100,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OpenCase>& c) { return std::string(c.param.name); });
 
 // Under a limit of descriptors, the hand-over's open of the module file
-// gives up the descriptor made ahead for the state, and only when no other
-// is left: it opens what it would have opened without that one.
+// gives up the descriptors made ahead (the state's, the code's copy), and
+// only when no other is left: it opens what it would have opened without
+// them.
 struct SpareCase {
   const char* name;
   bool withSpare;       // a descriptor made ahead that the open may give up
   bool descriptorLeft;  // one more descriptor free under the limit
   int opened;           // what open returns: 0 or an errno value
   bool spareKept;
+  // The spare stands behind one that could not be made (the state's, under
+  // the limit): the open goes on to the next.
+  bool behindAMissingOne = false;
   friend void PrintTo(const SpareCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -125,7 +129,11 @@ TEST_P(PosixModuleFileUnderALimit, GivesUpTheSpareOnlyWhenNoDescriptorIsLeft) {
     FileDescriptor spare = c.withSpare ? prepareStateDescriptor() : FileDescriptor();
     if (c.withSpare && !spare.valid()) ::_exit(255);
     PosixModuleFile file;
-    file.giveUpWhenNoneIsLeft(&spare);
+    FileDescriptor missing;
+    if (c.behindAMissingOne)
+      file.giveUpWhenNoneIsLeft({&missing, &spare});
+    else
+      file.giveUpWhenNoneIsLeft({&spare});
     // Every descriptor below the lowest free one is in use.
     const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (lowestFree < 0) ::_exit(254);
@@ -148,6 +156,7 @@ TEST_P(PosixModuleFileUnderALimit, GivesUpTheSpareOnlyWhenNoDescriptorIsLeft) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PosixModuleFileUnderALimit,
     ::testing::Values(SpareCase{"NoneLeftTheSpareGivesWay", true, false, 0, false},
+                      SpareCase{"NoneLeftTheSpareBehindAMissingOneGivesWay", true, false, 0, false, true},
                       SpareCase{"NoneLeftAndNoSpare", false, false, EMFILE, false},
                       SpareCase{"OneLeftTheSpareStays", true, true, 0, true}),
     [](const ::testing::TestParamInfo<SpareCase>& c) { return std::string(c.param.name); });
