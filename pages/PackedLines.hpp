@@ -51,13 +51,14 @@ struct PackedLines {
 
 template <std::size_t Lines, std::size_t Items, std::size_t Bytes>
 struct PackedPage {
-  // An array is never empty, so a page without items or texts still has
-  // somewhere for its view to point.
+  // One element more than used: an empty std::array may give no data
+  // pointer, and a page without texts still has its views point into it.
   std::array<char, Bytes + 1> bytes{};
   std::array<PackedItem, Items + 1> items{};
   std::array<PackedLine, Lines> lines{};
 
-  constexpr operator PackedLines() const {  // NOLINT: a page takes its packed lines as they are
+  // A page takes its packed lines as they are.
+  constexpr operator PackedLines() const {
     return {std::span<const char>(bytes.data(), Bytes), std::span<const PackedItem>(items.data(), Items),
             std::span<const PackedLine>(lines)};
   }
