@@ -5,6 +5,7 @@
 #include "herdan/Wording.hpp"
 #include "pages/BannerBox.hpp"
 #include "pages/DrawnText.hpp"
+#include "pages/PackedLines.hpp"
 #include "pages/PageLine.hpp"
 #include "pages/PromptTexts.hpp"
 
@@ -106,9 +107,9 @@ constexpr std::array kNotesPage{
 };
 
 constexpr std::array kPages{
-    Page{kTitlePage, kContinuePrompt, {616, 642}},
-    Page{kInstructionsPage, kContinuePrompt, {855, 881}},
-    Page{kNotesPage, kMainMenuPrompt, {1072, 1098}},
+    Page{packedLines<kTitlePage>, kContinuePrompt, {616, 642}},
+    Page{packedLines<kInstructionsPage>, kContinuePrompt, {855, 881}},
+    Page{packedLines<kNotesPage>, kMainMenuPrompt, {1072, 1098}},
 };
 
 constexpr FrontEndScript kScript{kIdentity, kPages, kModuleName, kHandOverPosition};

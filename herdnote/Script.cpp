@@ -5,6 +5,7 @@
 #include "herdnote/Wording.hpp"
 #include "pages/BannerBox.hpp"
 #include "pages/DrawnText.hpp"
+#include "pages/PackedLines.hpp"
 #include "pages/PageLine.hpp"
 #include "pages/PromptTexts.hpp"
 
@@ -96,10 +97,10 @@ constexpr auto kBibliographyPage =
     joinLines(std::array{blankLine()}, textLines(wording::kBibliographyEntries7To16, wording::kBibliographyEntries7To16Column), std::array{blankLine()});
 
 constexpr std::array kPages{
-    Page{kTitlePage, kContinuePrompt, {651, 677}},
-    Page{kInstructionsPage, kLaterContinuePrompt, {883, 909}},
-    Page{kSourcesPage, kLaterContinuePrompt, {1129, 1155}},
-    Page{kBibliographyPage, kMainMenuPrompt, {1368, 1394}},
+    Page{packedLines<kTitlePage>, kContinuePrompt, {651, 677}},
+    Page{packedLines<kInstructionsPage>, kLaterContinuePrompt, {883, 909}},
+    Page{packedLines<kSourcesPage>, kLaterContinuePrompt, {1129, 1155}},
+    Page{packedLines<kBibliographyPage>, kMainMenuPrompt, {1368, 1394}},
 };
 
 constexpr FrontEndScript kScript{kIdentity, kPages, kModuleName, kHandOverPosition};

@@ -7,23 +7,36 @@
 
 namespace herd {
 
-void writePageLine(TextConsole& console, const PageLine& line) {
-  for (const PageItem& item : line.items()) {
-    switch (item.kind) {
-      case PageItem::Kind::Write:
-        console.writeText(item.text);
-        break;
-      case PageItem::Kind::Column:
-        console.moveToColumn(item.number);
-        break;
-      case PageItem::Kind::Block: {
-        const Text block = console.charText(kBlockCharacter);
-        for (int counter = 1; counter <= item.number; ++counter) console.writeText(block);
-        break;
-      }
+namespace {
+
+void writePageItem(TextConsole& console, const PageItem& item) {
+  switch (item.kind) {
+    case PageItem::Kind::Write:
+      console.writeText(item.text);
+      break;
+    case PageItem::Kind::Column:
+      console.moveToColumn(item.number);
+      break;
+    case PageItem::Kind::Block: {
+      const Text block = console.charText(kBlockCharacter);
+      for (int counter = 1; counter <= item.number; ++counter) console.writeText(block);
+      break;
     }
   }
+}
+
+}  // namespace
+
+void writePageLine(TextConsole& console, const PageLine& line) {
+  for (const PageItem& item : line.items()) writePageItem(console, item);
   if (line.ends()) console.endLine();
+}
+
+void writePageLines(TextConsole& console, const PackedLines& lines) {
+  for (const PackedLine& line : lines.lines) {
+    for (const PackedItem& item : lines.itemsOf(line)) writePageItem(console, lines.item(item));
+    if (line.ends) console.endLine();
+  }
 }
 
 void PageRunner::run(const FrontEndScript& script) {
@@ -38,7 +51,7 @@ void PageRunner::run(const FrontEndScript& script) {
   while (step < script.pages.size()) {
     const Page& page = script.pages[step];
     console.clearScreen();
-    for (const PageLine& line : page.lines) writePageLine(console, line);
+    writePageLines(console, page.lines);
     // The hand-over follows the last page's reply: its module can be
     // prepared while that prompt waits.
     if (step + 1 == script.pages.size()) runtime_.prepareHandOver(script.moduleName);

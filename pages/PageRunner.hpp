@@ -2,6 +2,7 @@
 // Plays a front-end script: the program start, the identity line, every page
 // with its prompt, then the hand-over to the main-menu module.
 #include "pages/FrontEndScript.hpp"
+#include "pages/PackedLines.hpp"
 #include "pages/PageLine.hpp"
 #include "run/Runtime.hpp"
 
@@ -24,5 +25,7 @@ class PageRunner {
 // and each block character is its own writeText, so a pending break request
 // is honoured before every one of them.
 void writePageLine(TextConsole& console, const PageLine& line);
+// Writes a page's packed lines, each as writePageLine writes it.
+void writePageLines(TextConsole& console, const PackedLines& lines);
 
 }  // namespace herd

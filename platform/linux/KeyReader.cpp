@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/linux/EmergencyRestore.hpp"
@@ -124,8 +125,7 @@ void KeyReader::decode(std::string_view bytes) {
 bool KeyReader::nextKey(Key& key) {
   feedStashedInput();
   if (queued_.empty()) return false;
-  key = queued_.front();
-  queued_.pop_front();
+  key = queued_.take();
   return true;
 }
 
@@ -190,7 +190,7 @@ void KeyReader::takeLateQueryAnswers() {
 }
 
 void KeyReader::adoptKeys(const KeyboardState& keys) {
-  queued_.insert(queued_.end(), keys.keys.begin(), keys.keys.end());
+  queued_.append(keys.keys);
   // The query first: an unfinished sequence may be the start of its answer.
   if (keys.queryAnswersDue != 0) {
     query_ = CursorQuery::resumed(keys.queryAnswersDue);
@@ -205,7 +205,8 @@ void KeyReader::adoptKeys(const KeyboardState& keys) {
 KeyboardState KeyReader::takeKeys() {
   feedStashedInput();
   KeyboardState state;
-  state.keys.assign(queued_.begin(), queued_.end());
+  const std::span<const Key> waiting = queued_.waiting();
+  state.keys.assign(waiting.begin(), waiting.end());
   state.partialSequence = decoder_.partialBytes();
   if (query_ && !query_->finished()) {
     state.queryAnswersDue = query_->answersDue();

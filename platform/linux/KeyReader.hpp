@@ -5,7 +5,6 @@
 // answers to the start-up query are taken out here, and every key goes into
 // the one queue the prompt takes them from, in order.
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "console/StartPosition.hpp"
 #include "platform/protocol/CursorQuery.hpp"
 #include "platform/protocol/KeyDecoder.hpp"
+#include "platform/linux/KeyQueue.hpp"
 #include "platform/linux/Signals.hpp"
 #include "platform/linux/Terminal.hpp"
 
@@ -95,7 +95,7 @@ class KeyReader final : public Keyboard, public StartPositionSource, private Inp
   // start-up query while it is outstanding, also after its wait is over (a
   // terminal over a slow link answers late), and never becomes a key; other
   // answers are dropped.
-  void key(Key key) override { queued_.push_back(key); }
+  void key(Key key) override { queued_.push(key); }
   void answer(const InputEvent& event) override;
   // Reads until the query is finished (with `untilPosition`, until the
   // position is known) or `deadline` has come.
@@ -120,7 +120,7 @@ class KeyReader final : public Keyboard, public StartPositionSource, private Inp
   std::function<void()> atTheNextWait_;
   KeyDecoder decoder_;
   // The keys decoded and not yet taken, in order.
-  std::deque<Key> queued_;
+  KeyQueue queued_;
   // The start-up query; outstanding until both its answers are in.
   std::optional<CursorQuery> query_;
   Clock::time_point querySentAt_{};

@@ -235,6 +235,19 @@ TEST_F(KeyReaderTest, DiscardedTypeAheadIsNeverRead) {
   EXPECT_EQ(reader.waitKey(), pressed(characterKey('d')));
 }
 
+// Keys read together and partly taken: what is handed over is what was
+// not taken yet, in order, whether the queue has dropped its taken front
+// (after three of five) or not (after one of five).
+TEST_F(KeyReaderTest, TheKeysNotYetTakenCrossAHandOverInOrder) {
+  for (const int taken : {1, 3}) {
+    type("abcde");
+    for (int i = 0; i < taken; ++i) ASSERT_EQ(reader.waitKey(), pressed(characterKey(static_cast<std::uint8_t>('a' + i))));
+    std::vector<Key> expected;
+    for (char c = static_cast<char>('a' + taken); c <= 'e'; ++c) expected.push_back(characterKey(static_cast<std::uint8_t>(c)));
+    EXPECT_EQ(reader.takeKeys().keys, expected) << taken << " taken";
+  }
+}
+
 TEST_F(KeyReaderTest, KeysAndAnUnfinishedSequenceCrossAHandOver) {
   type("xy\x1b[");
   ASSERT_EQ(reader.waitKey(), pressed(characterKey('x')));
