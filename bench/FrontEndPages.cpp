@@ -78,13 +78,15 @@ std::vector<ShownPage> walkPages(terminal::PtyHarness& harness, const FrontEnd& 
   return shown;
 }
 
-double peakResidentKibibytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+double procField(const std::string& path, std::string_view key) {
+  std::ifstream file(path);
   std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+  while (std::getline(file, line))
+    if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size(), nullptr);
   return 0;
 }
+
+double peakResidentKibibytes(pid_t pid) { return procField("/proc/" + std::to_string(pid) + "/status", "VmHWM:"); }
 
 
 LaunchBytes launchBytesOf(const FrontEnd& frontEnd) {

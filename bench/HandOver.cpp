@@ -13,6 +13,7 @@
 #include "bench/Processes.hpp"
 #include "bench/Samples.hpp"
 #include "bench/Timing.hpp"
+#include "harness/ProcessWatch.hpp"
 
 namespace herd::bench {
 namespace {
@@ -85,11 +86,7 @@ bool atLastPrompt(terminal::PtyHarness& harness, const FrontEnd& herdan) {
 }
 
 // Whether the page program sleeps in read(2), where it waits for its key.
-bool blockedInRead(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  return (in >> number) && number == SYS_read;
-}
+bool blockedInRead(pid_t pid) { return terminal::currentSystemCall(pid) == SYS_read; }
 
 // Enter on a waiting prompt until the module's first line shows, in ms.
 std::optional<double> enterToModule(terminal::PtyHarness& harness) {

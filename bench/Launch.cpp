@@ -81,16 +81,6 @@ void pairOnce(const Subject& program, const Subject& anchor, const PageSignature
   result.memory.add(p->peakKibibytes, a->peakKibibytes);
 }
 
-// The number after `key` in a /proc file of "Key: value kB" lines; 0 when
-// there is none.
-double procField(const std::string& path, std::string_view key) {
-  std::ifstream file(path);
-  std::string line;
-  while (std::getline(file, line))
-    if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size(), nullptr);
-  return 0;
-}
-
 // The session a process is in (field 6 of /proc/PID/stat).
 std::optional<pid_t> sessionOf(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

@@ -1,5 +1,6 @@
 #pragma once
-// What the terminal tests and the bench look at in /proc: a process's state, a process
+// What the terminal tests and the bench look at in /proc: a process's state
+// and the system call it is in, a process
 // found by its command line (the guardian of a run is "herd-guardian PID"),
 // and the end of a process waited for through a pidfd.
 #include <dirent.h>
@@ -24,6 +25,14 @@ inline char processState(pid_t pid) {
   std::getline(stat, line);
   const auto end = line.rfind(')');
   return end == std::string::npos || end + 2 >= line.size() ? '?' : line[end + 2];
+}
+
+// The number of the system call `pid` is in, from /proc/PID/syscall (-1
+// when it runs, or there is no such process).
+inline long currentSystemCall(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  return (in >> number) ? number : -1;
 }
 
 inline std::vector<std::string> commandLine(pid_t pid) {

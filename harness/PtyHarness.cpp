@@ -1,5 +1,6 @@
 #include "harness/PtyHarness.hpp"
 
+#include "harness/ProcessWatch.hpp"
 #include "harness/ProgramEnvironment.hpp"
 
 #include <fcntl.h>
@@ -506,9 +507,7 @@ std::size_t PtyHarness::keysLeftUnread() const {
 }
 
 bool PtyHarness::blockedInPoll() const {
-  std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
-  long number = -1;
-  if (!(in >> number)) return false;
+  const long number = currentSystemCall(pid_);
 #ifdef SYS_poll
   if (number == SYS_poll) return true;
 #endif

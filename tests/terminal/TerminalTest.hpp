@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "harness/PtyHarness.hpp"
 
 namespace herd::terminal {
@@ -63,11 +64,12 @@ inline constexpr bool kSanitized = false;
 inline constexpr bool kSanitized = false;
 #endif
 
-// Names each case of a parameterised test by its `name` field.
+// Names each case of a parameterised test by its `name` field, as
+// CaseNamedBy does.
 struct CaseName {
   template <class Case>
   std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
-    return param.param.name;
+    return test::testName(param.param.name);
   }
 };
 

@@ -295,11 +295,7 @@ TEST_F(GuardianTest, HoldsOnlyWhatItWatchesWith) {
   held.erase(5);
   EXPECT_EQ(held, expected);
 
-  std::ifstream status("/proc/" + std::to_string(*guardian) + "/status");
-  std::string line;
-  while (std::getline(status, line) && !line.starts_with("PPid:")) {
-  }
-  EXPECT_NE(line, "PPid:\t" + std::to_string(term().pid())) << "the guardian is the program's child";
+  EXPECT_NE(parentOf(*guardian), term().pid()) << "the guardian is the program's child";
   std::string children;
   std::ifstream("/proc/" + std::to_string(term().pid()) + "/task/" + std::to_string(term().pid()) + "/children") >>
       children;
@@ -367,12 +363,7 @@ TEST_F(GuardianTest, AContinueDuringASlowGiveBackIsNotLost) {
   const pid_t run = term().pid();
   term().holdOutput(true);
   ::kill(run, SIGTSTP);
-  ASSERT_TRUE(waitFor([&] {
-    std::ifstream call("/proc/" + std::to_string(run) + "/syscall");
-    int number = -1;
-    call >> number;
-    return number == SYS_write && blocks(run, SIGTSTP);
-  })) << "the stop's give-back never waited for the terminal (state " << processState(run) << ")";
+  ASSERT_TRUE(waitFor([&] { return currentSystemCall(run) == SYS_write && blocks(run, SIGTSTP); })) << "the stop's give-back never waited for the terminal (state " << processState(run) << ")";
   ::kill(run, SIGCONT);
   term().holdOutput(false);
   const std::size_t before = term().output().size();

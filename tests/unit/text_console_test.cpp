@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "unit/FakePlatform.hpp"
 #include "unit/ShownConsole.hpp"
 
@@ -704,7 +705,7 @@ INSTANTIATE_TEST_SUITE_P(
         AwaitedCase{"a_clear_inside_a_text_is_sent_as_it_comes", {write("a"), put("b\x0c" "c")}, true, false},
         AwaitedCase{"a_long_output_before_the_clear_is_not_held",
                     {write(repeat('k', 30000)), clear(), write("after")}, true, false}),
-    [](const ::testing::TestParamInfo<AwaitedCase>& p) { return std::string(p.param.name); });
+    test::CaseNamedBy<&AwaitedCase::name>());
 
 class LifecycleTest : public ConsoleFixture, public ::testing::Test {};
 
