@@ -2,7 +2,6 @@
 
 #include <langinfo.h>
 
-#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -20,13 +19,12 @@ std::string_view ctypeLocaleName() {
 }
 
 // Whether a locale name says plainly that its character set is UTF-8: the
-// part after its '.' (up to an '@' modifier) is UTF-8 or utf8.
+// part after its '.' (up to an '@' modifier) is a name of UTF-8, by the
+// same rule as the character set the locale reports.
 bool namesUtf8(std::string_view name) {
   const std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) return false;
-  std::string codeset(name.substr(dot + 1, name.find('@', dot) - dot - 1));
-  for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return codeset == "utf-8" || codeset == "utf8";
+  return glyphSetForCodeset(name.substr(dot + 1, name.find('@', dot) - dot - 1)) == GlyphSet::Utf8;
 }
 
 }  // namespace
