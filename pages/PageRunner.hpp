@@ -25,7 +25,9 @@ class PageRunner {
 // and each block character is its own writeText, so a pending break request
 // is honoured before every one of them.
 void writePageLine(TextConsole& console, const PageLine& line);
-// Writes a page's packed lines, each as writePageLine writes it.
+// Writes a page's packed lines, each as writePageLine writes it (the runner
+// writes its pages this way; writePageLine is the form for one line made
+// apart, as tests make them).
 void writePageLines(TextConsole& console, const PackedLines& lines);
 
 }  // namespace herd

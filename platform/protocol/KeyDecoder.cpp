@@ -231,7 +231,7 @@ void KeyDecoder::feedGround(std::uint8_t byte) {
     sink_.key(characterKey(byte));
   } else if (charset_ != InputCharset::Utf8) {
     feedSingleByteCharacter(byte);
-  } else if (startUtf8(byte)) {
+  } else if (utf8_.start(byte)) {
     utf8AfterEscape_ = false;
     partial_.assign(1, static_cast<char>(byte));
     stage_ = Stage::Utf8Character;
@@ -249,7 +249,7 @@ void KeyDecoder::feedEscape(std::uint8_t byte) {
     sink_.key(kEscapeKey);
     reset();
     feedGround(byte);
-  } else if (byte >= 0x80 && charset_ == InputCharset::Utf8 && startUtf8(byte)) {
+  } else if (byte >= 0x80 && charset_ == InputCharset::Utf8 && utf8_.start(byte)) {
     utf8AfterEscape_ = true;
     partial_.push_back(static_cast<char>(byte));
     stage_ = Stage::Utf8Character;
@@ -300,8 +300,6 @@ void KeyDecoder::feedShiftThree(std::uint8_t byte) {
     feedGround(byte);
   }
 }
-
-bool KeyDecoder::startUtf8(std::uint8_t lead) { return utf8_.start(lead); }
 
 void KeyDecoder::feedUtf8(std::uint8_t byte) {
   if (!utf8_.next(byte)) {

@@ -99,9 +99,6 @@ class KeyDecoder {
   void feedLinuxFunctionKey(std::uint8_t byte);
   void feedShiftThree(std::uint8_t byte);
   void feedUtf8(std::uint8_t byte);
-  // Starts a UTF-8 character at its first byte; false for a byte that no
-  // character starts with.
-  bool startUtf8(std::uint8_t lead);
   // The held sequence is complete: its event, then nothing held.
   void finishSequence();
   // The held bytes end as one key without a character (an unfinished
