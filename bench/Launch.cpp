@@ -7,13 +7,13 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/FrontEndPages.hpp"
 #include "bench/Measurements.hpp"
 #include "bench/Timing.hpp"
+#include "harness/ProcessWatch.hpp"
 
 namespace herd::bench {
 namespace {
@@ -81,54 +81,49 @@ void pairOnce(const Subject& program, const Subject& anchor, const PageSignature
   result.memory.add(p->peakKibibytes, a->peakKibibytes);
 }
 
-// The session a process is in (field 6 of /proc/PID/stat).
-std::optional<pid_t> sessionOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return std::nullopt;
-  const std::size_t afterName = line.rfind(')');
-  if (afterName == std::string::npos) return std::nullopt;
-  std::istringstream fields(line.substr(afterName + 2));
-  std::string state;
-  long parent = 0, group = 0, session = 0;
-  if (!(fields >> state >> parent >> group >> session)) return std::nullopt;
-  return static_cast<pid_t>(session);
-}
-
 // Whether two processes share one memory.
 bool shareMemory(pid_t a, pid_t b) { return ::syscall(SYS_kcmp, a, b, KCMP_VM, 0, 0) == 0; }
 
-// The real memory of a running copy, KiB: `program` and the processes it
-// started in its terminal's session (the guardian), not the harness's
-// stand-in shell that leads the session; Pss and page tables once for each
-// memory they hold, and each thread's kernel stack.
-double realMemoryOf(pid_t program) {
-  const std::optional<pid_t> session = sessionOf(program);
-  if (!session) return 0;
-  std::vector<pid_t> members;
+// The real memory of a running copy, KiB: `program` itself, and the
+// processes it started in its terminal's session (the guardian), not the
+// harness's stand-in shell that leads the session; Pss and page tables once
+// for each memory they hold, and each thread's kernel stack.
+struct CopyMemory {
+  double own = 0;
+  double started = 0;
+};
+
+CopyMemory realMemoryOf(pid_t program) {
+  const pid_t session = terminal::sessionOf(program);
+  if (session < 0) return {};
+  std::vector<pid_t> members{program};
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const auto pid = static_cast<pid_t>(std::stol(name));
-    if (sessionOf(pid) == session && (pid != *session || pid == program)) members.push_back(pid);
+    if (pid != program && pid != session && terminal::sessionOf(pid) == session) members.push_back(pid);
   }
-  double kibibytes = 0;
+  CopyMemory memory;
   std::vector<pid_t> counted;
   for (const pid_t pid : members) {
     const std::string proc = "/proc/" + std::to_string(pid);
-    kibibytes += kKernelStackKibibytes * procField(proc + "/status", "Threads:");
+    double& share = pid == program ? memory.own : memory.started;
+    // A zombie (the guardian's starter, reaped at the hand-over) has given
+    // back its kernel stack and its memory.
+    if (terminal::processState(pid) == 'Z') continue;
+    share += kKernelStackKibibytes * procField(proc + "/status", "Threads:");
     bool shared = false;
     for (const pid_t other : counted) shared = shared || shareMemory(pid, other);
     if (shared) continue;
     counted.push_back(pid);
-    kibibytes += procField(proc + "/smaps_rollup", "Pss:") + procField(proc + "/status", "VmPTE:");
+    share += procField(proc + "/smaps_rollup", "Pss:") + procField(proc + "/status", "VmPTE:");
   }
-  return kibibytes;
+  return memory;
 }
 
 // kCopies copies of `subject` at page 1's prompt at once: the real memory of
 // one, on average; nullopt when a copy's page did not come.
-std::optional<double> memoryPerCopy(const Subject& subject, const PageSignature& page) {
+std::optional<CopyMemory> memoryPerCopy(const Subject& subject, const PageSignature& page) {
   std::vector<std::unique_ptr<terminal::PtyHarness>> copies;
   for (int i = 0; i < kCopies; ++i) {
     copies.push_back(std::make_unique<terminal::PtyHarness>());
@@ -136,11 +131,15 @@ std::optional<double> memoryPerCopy(const Subject& subject, const PageSignature&
   }
   for (auto& copy : copies)
     if (!copy->pump([&] { return promptWaits(*copy, page); }, kStepBound)) return std::nullopt;
-  double sum = 0;
-  for (auto& copy : copies) sum += realMemoryOf(copy->pid());
+  CopyMemory sum;
+  for (auto& copy : copies) {
+    const CopyMemory one = realMemoryOf(copy->pid());
+    sum.own += one.own;
+    sum.started += one.started;
+  }
   for (auto& copy : copies) copy->writeKeys(kBreakKey);
   for (auto& copy : copies) copy->waitExit(kStepBound);
-  return sum / kCopies;
+  return CopyMemory{sum.own / kCopies, sum.started / kCopies};
 }
 
 // Page 1's prompt over a link of `delayMs` each way (the terminal tests'
@@ -189,9 +188,11 @@ void measureLaunch(const Programs& programs, ResultTable& table) {
     pairOnce(cxxHerdan, cHerdan, herdan.pages.front(), round, cxxPair);
   }
 
-  Paired perCopy;
+  // The front-end's own share, its guardian's, and the two together, each
+  // against the same floor copies.
+  Paired perCopy, perGuardian, perCopyWhole;
   for (int round = 0; round < kCopyRounds; ++round) {
-    std::optional<double> p, a;
+    std::optional<CopyMemory> p, a;
     if (round % 2 == 0) {
       p = memoryPerCopy({herdan.program, {}}, herdan.pages.front());
       a = memoryPerCopy(cHerdan, herdan.pages.front());
@@ -199,7 +200,11 @@ void measureLaunch(const Programs& programs, ResultTable& table) {
       a = memoryPerCopy(cHerdan, herdan.pages.front());
       p = memoryPerCopy({herdan.program, {}}, herdan.pages.front());
     }
-    if (p && a) perCopy.add(*p, *a);
+    if (!p || !a) continue;
+    const double floor = a->own + a->started;
+    perCopy.add(p->own, floor);
+    perGuardian.add(p->started, floor);
+    perCopyWhole.add(p->own + p->started, floor);
   }
 
   std::vector<Paired> linked(std::size(kLinkDelaysMs));
@@ -224,9 +229,12 @@ void measureLaunch(const Programs& programs, ResultTable& table) {
   table.add({"C page program, linked dynamically", floor, Unit::Kibibytes, dynamicPair.memory, std::nullopt, ""});
   table.add({"C++ page program, front-ends' linkage", floor, Unit::Kibibytes, cxxPair.memory, std::nullopt, ""});
   table.section("Real memory per running copy, " + std::to_string(kCopies) + " copies at page 1's prompt at once");
-  table.add({"herdan, with its guardian", floor, Unit::Kibibytes, perCopy, Goal{1.5},
-             "Pss and page tables (VmPTE) once for each memory the copy's session holds, and 16 KiB of "
-             "kernel stack a thread; a round: the mean of " + std::to_string(kCopies) + " copies"});
+  table.add({"herdan", floor, Unit::Kibibytes, perCopy, Goal{1.5},
+             "Pss and page tables (VmPTE) once for each memory, and 16 KiB of kernel stack a thread; "
+             "a round: the mean of " + std::to_string(kCopies) + " copies"});
+  table.add({"its guardian", floor, Unit::Kibibytes, perGuardian, std::nullopt,
+             "the processes herdan started in its session; the guardian's own goal is its row below"});
+  table.add({"herdan with its guardian", floor, Unit::Kibibytes, perCopyWhole, std::nullopt, ""});
   table.section("Page 1's prompt over a slow link, beyond the same launch without it (the tests' delay_relay)");
   for (std::size_t d = 0; d < linked.size(); ++d)
     table.add({"herdan, " + std::to_string(kLinkDelaysMs[d]) + " ms each way", "the one-way delay",

@@ -17,14 +17,32 @@
 
 namespace herd::terminal {
 
-// The process state letter from /proc/PID/stat ('T' when stopped, '?' when
-// there is no such process).
-inline char processState(pid_t pid) {
+// The fields of /proc/PID/stat after the command name, the state letter
+// first (field 3); empty when there is no such process.
+inline std::vector<std::string> statFields(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(stat, line);
   const auto end = line.rfind(')');
-  return end == std::string::npos || end + 2 >= line.size() ? '?' : line[end + 2];
+  if (end == std::string::npos) return {};
+  std::istringstream in(line.substr(end + 1));
+  std::vector<std::string> fields;
+  for (std::string field; in >> field;) fields.push_back(field);
+  return fields;
+}
+
+// Field `number` of /proc/PID/stat as a number (3 is the state, 4 the
+// parent, 6 the session); -1 when there is none.
+inline long long statNumber(pid_t pid, std::size_t number) {
+  const std::vector<std::string> fields = statFields(pid);
+  return number >= 3 && number - 3 < fields.size() ? std::stoll(fields[number - 3]) : -1;
+}
+
+// The process state letter ('T' when stopped, 'Z' a zombie, '?' when there
+// is no such process).
+inline char processState(pid_t pid) {
+  const std::vector<std::string> fields = statFields(pid);
+  return fields.empty() ? '?' : fields.front().front();
 }
 
 // The number of the system call `pid` is in, from /proc/PID/syscall (-1
@@ -42,20 +60,11 @@ inline std::vector<std::string> commandLine(pid_t pid) {
   return words;
 }
 
-// The parent's process ID from /proc/PID/stat (-1 when there is no such
-// process).
-inline pid_t parentOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const auto end = line.rfind(')');
-  if (end == std::string::npos) return -1;
-  std::istringstream fields(line.substr(end + 1));
-  std::string state;
-  pid_t parent = -1;
-  fields >> state >> parent;
-  return parent;
-}
+// The parent's process ID (-1 when there is no such process).
+inline pid_t parentOf(pid_t pid) { return static_cast<pid_t>(statNumber(pid, 4)); }
+
+// The session's ID (-1 when there is no such process).
+inline pid_t sessionOf(pid_t pid) { return static_cast<pid_t>(statNumber(pid, 6)); }
 
 // The process whose command line is exactly `words`, if one runs (and is
 // no child of `notChildOf`, when given).

@@ -375,18 +375,11 @@ std::optional<int> PtyHarness::waitExit(std::chrono::milliseconds bound) {
 }
 
 std::chrono::microseconds PtyHarness::cpuTimeSoFar() const {
-  // /proc/PID/stat: after the command name in parentheses, utime and stime
-  // are the 12th and 13th fields, in clock ticks.
-  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const auto nameEnd = line.rfind(')');
-  if (nameEnd == std::string::npos) throw std::runtime_error("cannot read /proc/" + std::to_string(pid_) + "/stat");
-  std::istringstream fields(line.substr(nameEnd + 1));
-  std::string field;
-  long long ticks = 0;
-  for (int i = 1; i <= 13 && fields >> field; ++i)
-    if (i >= 12) ticks += std::stoll(field);
+  // utime and stime are fields 14 and 15 of /proc/PID/stat, in clock ticks.
+  const long long user = statNumber(pid_, 14);
+  const long long system = statNumber(pid_, 15);
+  if (user < 0 || system < 0) throw std::runtime_error("cannot read /proc/" + std::to_string(pid_) + "/stat");
+  const long long ticks = user + system;
   return std::chrono::microseconds(ticks * 1'000'000 / sysconf(_SC_CLK_TCK));
 }
 
