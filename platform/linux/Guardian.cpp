@@ -48,11 +48,15 @@
 // setup at once, and the program goes on without waiting for the exec; the
 // guardian program forks once more so that it is no child of the program's.
 // The program reaps the first child; one that ended with anything but 0
-// started no guardian.
+// started no guardian. The child takes the lowest priority from the fork
+// on: its exec and the guardian's start never take a processor the program
+// is waiting for, and the guardian needs one only for the microseconds of
+// its give-back.
 #include "platform/linux/Guardian.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -88,6 +92,9 @@ void tell(guardian::Message message) {
   errno = savedErrno;
 }
 
+// The nice value the guardian runs at: the lowest priority there is.
+constexpr int kGuardianNice = 19;
+
 // Where the guardian program stands: beside the running program (the build
 // tree), or where the installation puts it relative to the program.
 std::optional<std::string> guardianProgram() {
@@ -114,6 +121,7 @@ std::optional<std::string> guardianProgram() {
 // as the guardian expects them, everything else closed, 0-2 on /dev/null or
 // closed where there is none.
 [[noreturn]] void becomeGuardian(const char* program, char* const argv[], const std::array<int, 3>& sources) {
+  ::setpriority(PRIO_PROCESS, 0, kGuardianNice);
   ::setpgid(0, 0);
   const int above = *std::max_element(sources.begin(), sources.end()) + 1;
   const std::array<int, 3> places{guardian::kProgramFd, guardian::kTerminalFd, guardian::kMessagesFd};
