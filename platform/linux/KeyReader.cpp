@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -97,6 +98,14 @@ void KeyReader::discardTypeAhead() {
 }
 
 void KeyReader::readInput() {
+  // While answers are due a stop reads the terminal too: it waits until what
+  // it took before is decoded and this read is made, so what it took comes
+  // before what the read gets, and what it takes later, after.
+  std::optional<StopHeld> stopHeld;
+  if (query_ && !query_->finished()) {
+    stopHeld.emplace();
+    feedStashedInput();
+  }
   std::array<char, 4096> bytes;
   const ssize_t n = ::read(terminal_.inputFd(), bytes.data(), bytes.size());
   if (n > 0) {
