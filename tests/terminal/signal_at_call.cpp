@@ -8,7 +8,8 @@
 // bytes hold TEXT) or `poll` (the first poll(2) or ppoll(2) that finds a
 // terminal readable)
 // or `tcsets:N` (the N-th ioctl that sets a terminal's modes at once, as
-// tcsetattr TCSANOW does) or `default:S` (the first sigaction that puts
+// tcsetattr TCSANOW does) or `seals:N` (the N-th fcntl that adds seals to
+// a memfd, as a hand-over's sealing of the state it wrote does) or `default:S` (the first sigaction that puts
 // signal S back to its default action, as an end that puts back the
 // actions it found does) or `handler:S` (the first sigaction that gives
 // signal S a handler). The program runs as this process's child under
@@ -19,6 +20,7 @@
 // It ends with the program's own status: the same exit code, or the same
 // signal. Exit status 125: the program could not be run or watched, or it
 // ended before the call came.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -43,9 +45,9 @@ namespace {
 constexpr int kCannotWatch = 125;
 
 struct When {
-  enum class Call { Write, Poll, TerminalModesSet, DefaultAction, Handler } call = Call::Write;
+  enum class Call { Write, Poll, TerminalModesSet, SealsAdded, DefaultAction, Handler } call = Call::Write;
   std::string text;  // Write: the bytes looked for
-  int count = 1;     // TerminalModesSet: which one; DefaultAction: the signal
+  int count = 1;     // TerminalModesSet, SealsAdded: which one; DefaultAction: the signal
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -63,12 +65,16 @@ When parseWhen(std::string_view spec) {
     when.call = When::Call::TerminalModesSet;
     when.count = std::atoi(std::string(spec.substr(7)).c_str());
     if (when.count < 1) fail("tcsets needs a count from 1");
+  } else if (spec.starts_with("seals:")) {
+    when.call = When::Call::SealsAdded;
+    when.count = std::atoi(std::string(spec.substr(6)).c_str());
+    if (when.count < 1) fail("seals needs a count from 1");
   } else if (spec.starts_with("default:") || spec.starts_with("handler:")) {
     when.call = spec.starts_with("default:") ? When::Call::DefaultAction : When::Call::Handler;
     when.count = std::atoi(std::string(spec.substr(8)).c_str());
     if (when.count <= 0 || when.count >= NSIG) fail("default and handler need a signal number");
   } else {
-    fail("WHEN is write:TEXT, poll, tcsets:N, default:S or handler:S");
+    fail("WHEN is write:TEXT, poll, tcsets:N, seals:N, default:S or handler:S");
   }
   return when;
 }
@@ -175,6 +181,7 @@ int main(int argc, char** argv) {
 
   int passOn = 0;  // a signal the child received, handed back on resume
   int modesSet = 0;
+  int sealsAdded = 0;
   __ptrace_syscall_info entry{};
   for (;;) {
     if (::ptrace(PTRACE_SYSCALL, child, nullptr, passOn) != 0) fail(std::string("ptrace: ") + std::strerror(errno));
@@ -205,6 +212,8 @@ int main(int argc, char** argv) {
       hit = info.exit.rval > 0 && childPollFoundTerminal(child, entry.entry.args[0], entry.entry.args[1]);
     else if (when.call == When::Call::TerminalModesSet && entry.entry.nr == SYS_ioctl && entry.entry.args[1] == TCSETS)
       hit = ++modesSet == when.count;
+    else if (when.call == When::Call::SealsAdded && entry.entry.nr == SYS_fcntl && entry.entry.args[1] == F_ADD_SEALS)
+      hit = ++sealsAdded == when.count;
     else if ((when.call == When::Call::DefaultAction || when.call == When::Call::Handler) &&
              entry.entry.nr == SYS_rt_sigaction)
       hit = entry.entry.args[0] == static_cast<std::uint64_t>(when.count) &&

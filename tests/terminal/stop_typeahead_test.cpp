@@ -2,13 +2,15 @@
 // the answers to the start-up query are still due, which reads what the
 // terminal sends until they are in. Each stop comes the instant a call
 // returns (signal_at_call): right after the poll that found a key, before
-// its read.
+// its read; and during the hand-over, once the front-end has handed its keys
+// to the module's state.
 #include <signal.h>
 #include <sys/types.h>
 
 #include <fstream>
 #include <string>
 
+#include "terminal/DemoScreens.hpp"
 #include "terminal/PlayerTest.hpp"
 #include "harness/ProcessWatch.hpp"
 
@@ -16,7 +18,9 @@ namespace herd::terminal {
 namespace {
 
 const std::string S = "$ console_player";
+const std::string P = "Key ENTER to continue";
 const std::string kSignalAtCall = HERD_SIGNAL_AT_CALL;
+const std::string kRunDirectory = HERD_RUN_DIRECTORY;
 
 class StopWhileAnswersAreDue : public PlayerTest {
  protected:
@@ -59,6 +63,26 @@ TEST_F(StopWhileAnswersAreDue, AKeyTypedDuringTheStopComesAfterTheOneTheStopRead
   term().answerQueries();
   term().writeKeys("\r");
   ASSERT_TRUE(waitShown("codes: 120 122")) << "the keys came out of order";
+  ASSERT_TRUE(expectCleanEnd());
+}
+
+// The front-end has taken its keys and the answers due into the module's
+// state when the stop comes: a key the stop would read there is in no
+// state, and reaches the module all the same.
+TEST_F(StopWhileAnswersAreDue, AKeyTypedDuringTheHandOverReachesTheModule) {
+  PtyOptions options = heldAnswers();
+  options.workingDirectory = kRunDirectory;
+  // The state the module is handed is sealed right after the keys were taken.
+  launch(kSignalAtCall,
+         {std::to_string(SIGTSTP), "seals:1", kConsolePlayer, "handover-unprepared", "HRDN40MM.XMN"}, options);
+  ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows(P); })) << term().screenDump();
+  term().writeKeys("1\r");
+  ASSERT_TRUE(waitShown("reply 1"));
+  term().writeKeys("a");
+  term().answerQueries();
+  ASSERT_TRUE(waitShown(demo::kMenuDrawn));
+  ASSERT_TRUE(waitShown("No choice: key 97 a")) << "the key typed during the hand-over was lost";
+  term().writeKeys("0");
   ASSERT_TRUE(expectCleanEnd());
 }
 
