@@ -93,8 +93,13 @@ void KeyReader::discardTypeAhead() {
   if (terminal_.isTerminal()) ::tcflush(terminal_.inputFd(), TCIFLUSH);
   // Answers a stop read are the query's too, not type-ahead.
   feedStashedInput();
+  // A control sequence begun while answers are due may be one whose tail is
+  // still on its way: it stays begun, so that tail is not taken for keys.
+  std::string begun = decoder_.partialBytes();
+  if (!query_ || query_->finished() || !begun.starts_with("\x1b[")) begun.clear();
   decoder_.discard();
   queued_.clear();
+  decode(begun);
 }
 
 void KeyReader::readInput() {
