@@ -120,6 +120,9 @@ class Platform {
   virtual bool prepareExecutable(const ModuleStart& start) = 0;
   virtual void dropPreparedExecutable() = 0;
   // The terminal state found at launch, and the keys not yet used, to hand on.
+  // The keys are taken for the exec that follows: from then on a stop waits
+  // until execModule has failed, or the module has its handlers in, so no
+  // key it would read is left out of what the module is handed.
   virtual std::vector<std::uint8_t> launchState() = 0;
   virtual KeyboardState takeKeyboardState() = 0;
   // The state a front-end handed over, when this program was started by one.

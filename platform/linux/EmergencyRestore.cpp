@@ -345,6 +345,16 @@ std::string takeStashedInput() {
   }
 }
 
+// sigprocmask fails only for an unknown `how` (EINVAL): neither call can.
+StopHeld::StopHeld() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_BLOCK, &stop, &before_);
+}
+
+StopHeld::~StopHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
 void takeAgainWithModesOnly() { takeAgainSequences = false; }
 
 void runHeld(const std::function<void()>& steps) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -92,11 +93,24 @@ void KeyReader::discardTypeAhead() {
   if (terminal_.isTerminal()) ::tcflush(terminal_.inputFd(), TCIFLUSH);
   // Answers a stop read are the query's too, not type-ahead.
   feedStashedInput();
+  // A control sequence begun while answers are due may be one whose tail is
+  // still on its way: it stays begun, so that tail is not taken for keys.
+  std::string begun = decoder_.partialBytes();
+  if (!query_ || query_->finished() || !begun.starts_with("\x1b[")) begun.clear();
   decoder_.discard();
   queued_.clear();
+  decode(begun);
 }
 
 void KeyReader::readInput() {
+  // While answers are due a stop reads the terminal too: it waits until what
+  // it took before is decoded and this read is made, so what it took comes
+  // before what the read gets, and what it takes later, after.
+  std::optional<StopHeld> stopHeld;
+  if (query_ && !query_->finished()) {
+    stopHeld.emplace();
+    feedStashedInput();
+  }
   std::array<char, 4096> bytes;
   const ssize_t n = ::read(terminal_.inputFd(), bytes.data(), bytes.size());
   if (n > 0) {

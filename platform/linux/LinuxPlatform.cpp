@@ -83,6 +83,9 @@ struct LinuxPlatform::Impl {
   // The console opened on the terminal, whose start position each flush
   // settles first.
   TextConsole* console = nullptr;
+  // From the keys taken for a hand-over until the exec, a stop waits for the
+  // module: one taken here would read keys into a stash no state carries.
+  std::optional<StopHeld> stopHeldForTheModule;
 
   // A module takes over a terminal in the front-end's modes: from its first
   // step, before the memory reservation and the state read, a fatal signal
@@ -374,7 +377,10 @@ std::vector<std::uint8_t> LinuxPlatform::launchState() {
   return encodeLaunchState(impl_->launch);
 }
 
-KeyboardState LinuxPlatform::takeKeyboardState() { return impl_->keys.takeKeys(); }
+KeyboardState LinuxPlatform::takeKeyboardState() {
+  impl_->stopHeldForTheModule.emplace();
+  return impl_->keys.takeKeys();
+}
 
 void LinuxPlatform::beforeTheNextWait(std::function<void()> work) { impl_->keys.doAtTheNextWait(std::move(work)); }
 
@@ -402,6 +408,8 @@ std::uint16_t LinuxPlatform::execModule(const ModuleStart& start, bool startPrep
   // A copy this start does not take is closed before the exec makes its own
   // descriptors.
   if (!startPrepared) prepared.close();
+  // A module not built on the runtime is handed no state, nor a stop held.
+  if (start.kind != CodeKind::RuntimeModule) impl_->stopHeldForTheModule.reset();
   // The module's process is this one: the guardian watches it on.
   impl_->guardian.handOn(start.kind == CodeKind::RuntimeModule);
   // The state descriptor made ahead is empty: it serves whatever module
@@ -409,6 +417,8 @@ std::uint16_t LinuxPlatform::execModule(const ModuleStart& start, bool startPrep
   const std::uint16_t error = execModuleImage(impl_->moduleFile, start, ExecutableRoute::Memfd, std::move(prepared),
                                               std::move(impl_->preparedState));
   impl_->guardian.keep();
+  // The run goes on here: a stop held meanwhile is taken now.
+  impl_->stopHeldForTheModule.reset();
   return error;
 }
 

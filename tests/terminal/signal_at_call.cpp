@@ -2,21 +2,26 @@
 // one of its system calls has returned, before its next instruction, so a
 // test can hit the instant right after a change reached the terminal.
 //
-//   signal_at_call SIGNAL WHEN PROGRAM [ARGUMENT...]
+//   signal_at_call [--left-stopped] SIGNAL WHEN PROGRAM [ARGUMENT...]
 //
 // WHEN is `write:TEXT` (the first write(2) to a terminal whose written
-// bytes hold TEXT)
+// bytes hold TEXT) or `poll` (the first poll(2) or ppoll(2) that finds a
+// terminal readable)
 // or `tcsets:N` (the N-th ioctl that sets a terminal's modes at once, as
-// tcsetattr TCSANOW does) or `default:S` (the first sigaction that puts
+// tcsetattr TCSANOW does) or `seals:N` (the N-th fcntl that adds seals to
+// a memfd, as a hand-over's sealing of the state it wrote does) or `default:S` (the first sigaction that puts
 // signal S back to its default action, as an end that puts back the
 // actions it found does) or `handler:S` (the first sigaction that gives
 // signal S a handler). The program runs as this process's child under
 // ptrace until then, and on its own after it; the signal is pending when it
 // goes on, so it is taken before the call's caller runs another
-// instruction. For SIGTSTP the program is sent SIGCONT once it has stopped.
+// instruction. For SIGTSTP the program is sent SIGCONT once it has stopped,
+// unless --left-stopped: then whoever runs the test continues it.
 // It ends with the program's own status: the same exit code, or the same
 // signal. Exit status 125: the program could not be run or watched, or it
 // ended before the call came.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/ptrace.h>
@@ -40,9 +45,9 @@ namespace {
 constexpr int kCannotWatch = 125;
 
 struct When {
-  enum class Call { Write, TerminalModesSet, DefaultAction, Handler } call = Call::Write;
+  enum class Call { Write, Poll, TerminalModesSet, SealsAdded, DefaultAction, Handler } call = Call::Write;
   std::string text;  // Write: the bytes looked for
-  int count = 1;     // TerminalModesSet: which one; DefaultAction: the signal
+  int count = 1;     // TerminalModesSet, SealsAdded: which one; DefaultAction: the signal
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -54,16 +59,22 @@ When parseWhen(std::string_view spec) {
   When when;
   if (spec.starts_with("write:") && spec.size() > 6) {
     when.text = std::string(spec.substr(6));
+  } else if (spec == "poll") {
+    when.call = When::Call::Poll;
   } else if (spec.starts_with("tcsets:")) {
     when.call = When::Call::TerminalModesSet;
     when.count = std::atoi(std::string(spec.substr(7)).c_str());
     if (when.count < 1) fail("tcsets needs a count from 1");
+  } else if (spec.starts_with("seals:")) {
+    when.call = When::Call::SealsAdded;
+    when.count = std::atoi(std::string(spec.substr(6)).c_str());
+    if (when.count < 1) fail("seals needs a count from 1");
   } else if (spec.starts_with("default:") || spec.starts_with("handler:")) {
     when.call = spec.starts_with("default:") ? When::Call::DefaultAction : When::Call::Handler;
     when.count = std::atoi(std::string(spec.substr(8)).c_str());
     if (when.count <= 0 || when.count >= NSIG) fail("default and handler need a signal number");
   } else {
-    fail("WHEN is write:TEXT, tcsets:N, default:S or handler:S");
+    fail("WHEN is write:TEXT, poll, tcsets:N, seals:N, default:S or handler:S");
   }
   return when;
 }
@@ -85,6 +96,26 @@ bool childWrote(pid_t child, std::uint64_t address, std::int64_t written, const 
   const ssize_t n = ::process_vm_readv(child, &local, 1, &remote, 1, 0);
   if (n <= 0) return false;
   return std::string_view(bytes.data(), static_cast<std::size_t>(n)).find(text) != std::string_view::npos;
+}
+
+bool isPoll(std::uint64_t number) {
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
+}
+
+// Whether one of the `count` pollfds at `address` of the stopped child is
+// its terminal, reported readable.
+bool childPollFoundTerminal(pid_t child, std::uint64_t address, std::uint64_t count) {
+  if (count == 0 || count > 64) return false;
+  std::vector<pollfd> fds(count);
+  iovec local{fds.data(), fds.size() * sizeof(pollfd)};
+  iovec remote{reinterpret_cast<void*>(address), local.iov_len};
+  if (::process_vm_readv(child, &local, 1, &remote, 1, 0) != static_cast<ssize_t>(local.iov_len)) return false;
+  for (const pollfd& fd : fds)
+    if (fd.fd >= 0 && (fd.revents & POLLIN) != 0 && childTerminal(child, static_cast<std::uint64_t>(fd.fd))) return true;
+  return false;
 }
 
 // Whether the new action at `address` of the stopped child (the kernel's
@@ -124,7 +155,12 @@ int waitFor(pid_t child, int options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) fail("usage: signal_at_call SIGNAL WHEN PROGRAM [ARGUMENT...]");
+  const bool leftStopped = argc > 1 && std::string_view(argv[1]) == "--left-stopped";
+  if (leftStopped) {
+    --argc;
+    ++argv;
+  }
+  if (argc < 4) fail("usage: signal_at_call [--left-stopped] SIGNAL WHEN PROGRAM [ARGUMENT...]");
   const int signal = std::atoi(argv[1]);
   if (signal <= 0 || signal >= NSIG) fail("SIGNAL is a signal number");
   const When when = parseWhen(argv[2]);
@@ -145,6 +181,7 @@ int main(int argc, char** argv) {
 
   int passOn = 0;  // a signal the child received, handed back on resume
   int modesSet = 0;
+  int sealsAdded = 0;
   __ptrace_syscall_info entry{};
   for (;;) {
     if (::ptrace(PTRACE_SYSCALL, child, nullptr, passOn) != 0) fail(std::string("ptrace: ") + std::strerror(errno));
@@ -171,8 +208,12 @@ int main(int argc, char** argv) {
     bool hit = false;
     if (when.call == When::Call::Write && entry.entry.nr == SYS_write)
       hit = childTerminal(child, entry.entry.args[0]) && childWrote(child, entry.entry.args[1], info.exit.rval, when.text);
+    else if (when.call == When::Call::Poll && isPoll(entry.entry.nr))
+      hit = info.exit.rval > 0 && childPollFoundTerminal(child, entry.entry.args[0], entry.entry.args[1]);
     else if (when.call == When::Call::TerminalModesSet && entry.entry.nr == SYS_ioctl && entry.entry.args[1] == TCSETS)
       hit = ++modesSet == when.count;
+    else if (when.call == When::Call::SealsAdded && entry.entry.nr == SYS_fcntl && entry.entry.args[1] == F_ADD_SEALS)
+      hit = ++sealsAdded == when.count;
     else if ((when.call == When::Call::DefaultAction || when.call == When::Call::Handler) &&
              entry.entry.nr == SYS_rt_sigaction)
       hit = entry.entry.args[0] == static_cast<std::uint64_t>(when.count) &&
@@ -182,7 +223,7 @@ int main(int argc, char** argv) {
 
   ::kill(child, signal);
   ::ptrace(PTRACE_DETACH, child, nullptr, nullptr);
-  if (signal == SIGTSTP) {
+  if (signal == SIGTSTP && !leftStopped) {
     status = waitFor(child, WUNTRACED);
     if (!WIFSTOPPED(status)) endAs(status);
     ::kill(child, SIGCONT);

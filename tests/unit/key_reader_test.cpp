@@ -168,6 +168,20 @@ TEST_F(KeyReaderTest, DiscardedTypeAheadKeepsTheAnswersThatCameWithIt) {
   EXPECT_EQ(reader.waitKey(), pressed(characterKey('d')));
 }
 
+// The break key with an answer half read (its tail still on its way over
+// the link): the keys go, the answer's first bytes stay, so its tail is the
+// query's, not keys, and the mode it reports is still given back.
+TEST_F(KeyReaderTest, DiscardedTypeAheadKeepsAnAnswerHalfRead) {
+  reader.sendStartUpQuery(25);
+  type("ab\x1b[?25;");
+  ASSERT_EQ(reader.waitKey(), pressed(characterKey('a')));
+  reader.discardTypeAhead();
+  type("2$y\x1b[?7;2$y\x1b[?1;2cd");
+  EXPECT_EQ(reader.waitKey(), pressed(characterKey('d')));
+  EXPECT_EQ(reader.foundModes().cursorVisible, std::optional<bool>(false));
+  EXPECT_EQ(reader.takeKeys().queryAnswersDue, 0);
+}
+
 TEST_F(KeyReaderTest, AnOutstandingQueryCrossesAHandOverWithAnAnswerBegun) {
   reader.sendStartUpQuery(25);
   // The last reply's Enter and the first bytes of the late report come in
