@@ -61,17 +61,6 @@ inline bool isMessage(char kind) {
   return false;
 }
 
-inline std::size_t payloadSize(char kind) {
-  switch (static_cast<Message>(kind)) {
-    case Message::Setup: return sizeof(Setup);
-    case Message::Taken: return sizeof(termios);
-    case Message::GivenBack:
-    case Message::TakenAgain:
-    case Message::Dismissed: return 0;
-  }
-  return 0;
-}
-
 // The modes as the guardian tells them apart: flags, control characters and
 // speeds; a change of any is someone's change. The program tells the
 // guardian the modes it takes by the same rule, so no change the guardian

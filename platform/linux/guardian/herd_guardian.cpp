@@ -42,12 +42,18 @@ void take(Watch& w, Message kind) {
   }
 }
 
-// Where a message's record goes: read straight into place, nothing copied.
-void* recordOf(Watch& w, Message kind) {
+// Where a message's record goes, and its size: read straight into place,
+// nothing copied. A message without a record has none.
+struct Record {
+  void* place = nullptr;
+  std::size_t size = 0;
+};
+
+Record recordOf(Watch& w, Message kind) {
   switch (kind) {
-    case Message::Setup: return &w.setup;
-    case Message::Taken: return &w.setup.taken;
-    default: return nullptr;
+    case Message::Setup: return {&w.setup, sizeof w.setup};
+    case Message::Taken: return {&w.setup.taken, sizeof w.setup.taken};
+    default: return {};
   }
 }
 
@@ -68,12 +74,11 @@ void readMessages(Watch& w) {
       return;
     }
     const Message message = static_cast<Message>(kind);
-    if (void* record = recordOf(w, message); record != nullptr) {
-      const std::size_t size = payloadSize(kind);
+    if (const Record record = recordOf(w, message); record.place != nullptr) {
       ssize_t got = 0;
-      while ((got = ::read(kMessagesFd, record, size)) < 0 && errno == EINTR) {
+      while ((got = ::read(kMessagesFd, record.place, record.size)) < 0 && errno == EINTR) {
       }
-      if (got != static_cast<ssize_t>(size)) {
+      if (got != static_cast<ssize_t>(record.size)) {
         w.messagesOpen = false;
         return;
       }
