@@ -6,13 +6,12 @@
 //
 // WHEN is `write:TEXT` (the first write(2) to a terminal whose written
 // bytes hold TEXT) or `poll` (the first poll(2) or ppoll(2) that finds a
-// terminal readable)
-// or `tcsets:N` (the N-th ioctl that sets a terminal's modes at once, as
-// tcsetattr TCSANOW does) or `seals:N` (the N-th fcntl that adds seals to
-// a memfd, as a hand-over's sealing of the state it wrote does) or `default:S` (the first sigaction that puts
-// signal S back to its default action, as an end that puts back the
-// actions it found does) or `handler:S` (the first sigaction that gives
-// signal S a handler). The program runs as this process's child under
+// terminal readable) or `tcsets:N` (the N-th ioctl that sets a terminal's
+// modes at once, as tcsetattr TCSANOW does) or `seals:N` (the N-th fcntl
+// that adds seals to a memfd, as a hand-over's sealing of the state it
+// wrote does) or `default:S` (the first sigaction that puts signal S back
+// to its default action, as an end that puts back the actions it found
+// does) or `handler:S` (the first sigaction that gives signal S a handler). The program runs as this process's child under
 // ptrace until then, and on its own after it; the signal is pending when it
 // goes on, so it is taken before the call's caller runs another
 // instruction. For SIGTSTP the program is sent SIGCONT once it has stopped,
