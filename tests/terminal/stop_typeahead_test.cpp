@@ -77,7 +77,10 @@ TEST_F(StopWhileAnswersAreDue, AKeyTypedDuringTheHandOverReachesTheModule) {
          {std::to_string(SIGTSTP), "seals:1", kConsolePlayer, "handover-unprepared", "HRDN40MM.XMN"}, options);
   ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows(P); })) << term().screenDump();
   term().writeKeys("1\r");
-  ASSERT_TRUE(waitShown("reply 1"));
+  // The reply is written before the hand-over; the module may have drawn
+  // over it by the time the screen is looked at, so the output is.
+  ASSERT_TRUE(term().pump([&] { return term().output().find("reply 1") != std::string::npos; }))
+      << term().screenDump();
   term().writeKeys("a");
   term().answerQueries();
   ASSERT_TRUE(waitShown(demo::kMenuDrawn));
