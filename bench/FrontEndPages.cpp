@@ -1,9 +1,9 @@
 #include "bench/FrontEndPages.hpp"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "harness/ExpectedPages.hpp"
+#include "harness/ProcessWatch.hpp"
 
 namespace herd::bench {
 namespace {
@@ -78,15 +78,7 @@ std::vector<ShownPage> walkPages(terminal::PtyHarness& harness, const FrontEnd& 
   return shown;
 }
 
-double procField(const std::string& path, std::string_view key) {
-  std::ifstream file(path);
-  std::string line;
-  while (std::getline(file, line))
-    if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size(), nullptr);
-  return 0;
-}
-
-double peakResidentKibibytes(pid_t pid) { return procField("/proc/" + std::to_string(pid) + "/status", "VmHWM:"); }
+double peakResidentKibibytes(pid_t pid) { return terminal::procField("/proc/" + std::to_string(pid) + "/status", "VmHWM:"); }
 
 
 LaunchBytes launchBytesOf(const FrontEnd& frontEnd) {

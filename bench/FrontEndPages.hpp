@@ -62,9 +62,6 @@ std::vector<ShownPage> walkPages(terminal::PtyHarness& harness, const FrontEnd& 
 // The peak resident memory of a running process (VmHWM of /proc/PID/status,
 // KiB); 0 when it cannot be read.
 double peakResidentKibibytes(pid_t pid);
-// The number after `key` in a /proc file of "Key: value kB" lines; 0 when
-// there is none.
-double procField(const std::string& path, std::string_view key);
 
 // What a front-end writes from its launch until page 1's prompt waits, cut
 // after its queries (the device attributes query, ESC [ c, is the last): the

@@ -2,7 +2,6 @@
 #include <sys/syscall.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,12 +110,12 @@ CopyMemory realMemoryOf(pid_t program) {
     // A zombie (the guardian's starter, reaped at the hand-over) has given
     // back its kernel stack and its memory.
     if (terminal::processState(pid) == 'Z') continue;
-    share += kKernelStackKibibytes * procField(proc + "/status", "Threads:");
+    share += kKernelStackKibibytes * terminal::procField(proc + "/status", "Threads:");
     bool shared = false;
     for (const pid_t other : counted) shared = shared || shareMemory(pid, other);
     if (shared) continue;
     counted.push_back(pid);
-    share += procField(proc + "/smaps_rollup", "Pss:") + procField(proc + "/status", "VmPTE:");
+    share += terminal::procField(proc + "/smaps_rollup", "Pss:") + terminal::procField(proc + "/status", "VmPTE:");
   }
   return memory;
 }
@@ -142,8 +141,8 @@ std::optional<CopyMemory> memoryPerCopy(const Subject& subject, const PageSignat
   return CopyMemory{sum.own / kCopies, sum.started / kCopies};
 }
 
-// Page 1's prompt over a link of `delayMs` each way (the terminal tests'
-// relay), beyond the same launch without the link, in the same round.
+// Page 1's prompt over a link of `delayMs` each way (harness/delay_relay),
+// beyond the same launch without the link, in the same round.
 void overTheLink(const Programs& programs, const FrontEnd& frontEnd, int delayMs, Paired& beyond) {
   const std::string leftover =
       (std::filesystem::temp_directory_path() / ("herd-bench-leftover-" + std::to_string(::getpid()))).string();
@@ -235,7 +234,7 @@ void measureLaunch(const Programs& programs, ResultTable& table) {
   table.add({"its guardian", floor, Unit::Kibibytes, perGuardian, std::nullopt,
              "the processes herdan started in its session; the guardian's own goal is its row below"});
   table.add({"herdan with its guardian", floor, Unit::Kibibytes, perCopyWhole, std::nullopt, ""});
-  table.section("Page 1's prompt over a slow link, beyond the same launch without it (the tests' delay_relay)");
+  table.section("Page 1's prompt over a slow link, beyond the same launch without it (delay_relay)");
   for (std::size_t d = 0; d < linked.size(); ++d)
     table.add({"herdan, " + std::to_string(kLinkDelaysMs[d]) + " ms each way", "the one-way delay",
                Unit::Milliseconds, linked[d], Goal{1.2},

@@ -22,7 +22,7 @@ struct Programs {
   std::string drain = HERD_BENCH_DRAIN;
   std::string rawEcho = HERD_BENCH_RAW_ECHO;
   std::string tracer = HERD_BENCH_TRACE;
-  // The terminal tests' slow link: every byte held a fixed time each way.
+  // The slow link (harness/delay_relay): every byte held a fixed time each way.
   std::string delayRelay = HERD_BENCH_DELAY_RELAY;
 };
 

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace herd::terminal {
@@ -31,8 +33,9 @@ inline std::vector<std::string> statFields(pid_t pid) {
   return fields;
 }
 
-// Field `number` of /proc/PID/stat as a number (3 is the state, 4 the
-// parent, 6 the session); -1 when there is none.
+// Field `number` of /proc/PID/stat as a number (4 is the parent, 6 the
+// session, 14 and 15 the user and system time; field 3, the state, is a
+// letter: processState); -1 when there is none.
 inline long long statNumber(pid_t pid, std::size_t number) {
   const std::vector<std::string> fields = statFields(pid);
   return number >= 3 && number - 3 < fields.size() ? std::stoll(fields[number - 3]) : -1;
@@ -43,6 +46,26 @@ inline long long statNumber(pid_t pid, std::size_t number) {
 inline char processState(pid_t pid) {
   const std::vector<std::string> fields = statFields(pid);
   return fields.empty() ? '?' : fields.front().front();
+}
+
+// The children of `pid`'s main thread, from /proc (none when there is no
+// such process).
+inline std::vector<pid_t> childrenOf(pid_t pid) {
+  const std::string self = std::to_string(pid);
+  std::ifstream in("/proc/" + self + "/task/" + self + "/children");
+  std::vector<pid_t> children;
+  for (pid_t child = 0; in >> child;) children.push_back(child);
+  return children;
+}
+
+// The number after `key` on its line of a /proc file of name-value lines
+// (status, smaps_rollup), in the file's unit; 0 when there is none.
+inline double procField(const std::string& path, std::string_view key) {
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line))
+    if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size(), nullptr);
+  return 0;
 }
 
 // The number of the system call `pid` is in, from /proc/PID/syscall (-1
@@ -76,8 +99,9 @@ inline std::optional<pid_t> processWithCommandLine(const std::vector<std::string
     char* end = nullptr;
     const long pid = std::strtol(e->d_name, &end, 10);
     if (*end != '\0' || pid <= 0) continue;
-    if (processState(static_cast<pid_t>(pid)) != 'Z' && commandLine(static_cast<pid_t>(pid)) == words &&
-        (notChildOf < 0 || parentOf(static_cast<pid_t>(pid)) != notChildOf)) {
+    const std::vector<std::string> stat = statFields(static_cast<pid_t>(pid));
+    if (stat.size() < 2 || stat[0] == "Z" || commandLine(static_cast<pid_t>(pid)) != words) continue;
+    if (notChildOf < 0 || std::stoll(stat[1]) != notChildOf) {
       found = static_cast<pid_t>(pid);
       break;
     }

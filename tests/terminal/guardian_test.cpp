@@ -296,10 +296,7 @@ TEST_F(GuardianTest, HoldsOnlyWhatItWatchesWith) {
   EXPECT_EQ(held, expected);
 
   EXPECT_NE(parentOf(*guardian), term().pid()) << "the guardian is the program's child";
-  std::string children;
-  std::ifstream("/proc/" + std::to_string(term().pid()) + "/task/" + std::to_string(term().pid()) + "/children") >>
-      children;
-  EXPECT_EQ(children, "") << "the module's process has a child (" << children << ")";
+  EXPECT_EQ(childrenOf(term().pid()), std::vector<pid_t>{}) << "the module's process has a child";
   term().writeKeys("0");
   EXPECT_TRUE(expectCleanEnd());
 }

@@ -46,7 +46,7 @@ constexpr int kCannotWatch = 125;
 struct When {
   enum class Call { Write, Poll, TerminalModesSet, SealsAdded, DefaultAction, Handler } call = Call::Write;
   std::string text;  // Write: the bytes looked for
-  int count = 1;     // TerminalModesSet, SealsAdded: which one; DefaultAction: the signal
+  int count = 1;     // TerminalModesSet, SealsAdded: which one; DefaultAction, Handler: the signal
 };
 
 [[noreturn]] void fail(const std::string& what) {

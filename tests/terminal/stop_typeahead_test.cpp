@@ -7,8 +7,8 @@
 #include <signal.h>
 #include <sys/types.h>
 
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "terminal/DemoScreens.hpp"
 #include "terminal/PlayerTest.hpp"
@@ -32,10 +32,8 @@ class StopWhileAnswersAreDue : public PlayerTest {
   }
   // The program signal_at_call runs: its one child; -1 before it has one.
   pid_t watched() {
-    const std::string self = std::to_string(term().pid());
-    pid_t child = -1;
-    std::ifstream("/proc/" + self + "/task/" + self + "/children") >> child;
-    return child;
+    const std::vector<pid_t> children = childrenOf(term().pid());
+    return children.empty() ? -1 : children.front();
   }
 };
 
