@@ -245,11 +245,8 @@ void onContinue(int) {
 // The signals the restore handles, faults of the program's own
 // instructions excepted (blocked, those would end it unhandled).
 sigset_t heldSignals() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int s : endingSignals())
-    if (!isFault(s)) sigaddset(&held, s);
-  sigaddset(&held, SIGTSTP);
+  sigset_t held = restoringSignalSet();
+  for (int s : kFaultSignals) sigdelset(&held, s);
   sigaddset(&held, SIGCONT);
   return held;
 }
@@ -313,7 +310,6 @@ void armEmergencyRestore(int fd, const termios* launch, const termios* taken, st
     armed.store(true);
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
   }
-  armed.store(true);
 }
 
 void updateEmergencyUndo(std::string_view undo) {
@@ -344,16 +340,6 @@ std::string takeStashedInput() {
     if (stashed.compare_exchange_strong(length, 0)) return bytes;
   }
 }
-
-// sigprocmask fails only for an unknown `how` (EINVAL): neither call can.
-StopHeld::StopHeld() {
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  ::sigprocmask(SIG_BLOCK, &stop, &before_);
-}
-
-StopHeld::~StopHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
 
 void takeAgainWithModesOnly() { takeAgainSequences = false; }
 

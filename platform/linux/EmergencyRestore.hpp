@@ -17,7 +17,6 @@
 // change as it is. The orderly end runs its undo steps with these signals
 // held (runHeld) and disarms before they are taken, so nothing is given
 // back twice.
-#include <signal.h>
 #include <termios.h>
 
 #include <cstdint>
@@ -47,19 +46,6 @@ bool emergencyRestoreCatches(int signal);
 void expectQueryAnswers(std::int64_t sentAtNanoseconds, int forMilliseconds);
 void queryAnswered();
 std::string takeStashedInput();
-// While one stands, a stop waits (SIGTSTP is blocked; the signal mask comes
-// back as it was found): nothing is added to the stash meanwhile, so bytes
-// read from the terminal and bytes a stop took keep the order they came in.
-class StopHeld {
- public:
-  StopHeld();
-  ~StopHeld();
-  StopHeld(const StopHeld&) = delete;
-  StopHeld& operator=(const StopHeld&) = delete;
-
- private:
-  sigset_t before_{};
-};
 // A terminal shown a plain text stream is taken again after a stop with its
 // modes alone, no escape sequence.
 void takeAgainWithModesOnly();

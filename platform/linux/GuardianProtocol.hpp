@@ -4,6 +4,7 @@
 // gives the terminal back (Guardian.cpp says why the rule is what it is).
 // Both sides use POSIX types only: the guardian program is built from this
 // header and its own main, nothing else.
+#include <limits.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -49,6 +50,9 @@ struct Setup {
   std::uint32_t screenUndoLength;
   char screenUndo[kUndoCapacity];  // the screen's state alone
 };
+
+// Each message is written whole in one write that the pipe keeps whole.
+static_assert(1 + sizeof(Setup) <= PIPE_BUF && 1 + sizeof(termios) <= PIPE_BUF);
 
 inline bool isMessage(char kind) {
   switch (static_cast<Message>(kind)) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/linux/EmergencyRestore.hpp"
+#include "platform/linux/Signals.hpp"
 
 namespace herd {
 
@@ -106,9 +107,9 @@ void KeyReader::readInput() {
   // While answers are due a stop reads the terminal too: it waits until what
   // it took before is decoded and this read is made, so what it took comes
   // before what the read gets, and what it takes later, after.
-  std::optional<StopHeld> stopHeld;
+  std::optional<SignalsHeld> stopHeld;
   if (query_ && !query_->finished()) {
-    stopHeld.emplace();
+    stopHeld.emplace(stopSignalSet());
     feedStashedInput();
   }
   std::array<char, 4096> bytes;

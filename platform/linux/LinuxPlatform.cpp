@@ -85,7 +85,7 @@ struct LinuxPlatform::Impl {
   TextConsole* console = nullptr;
   // From the keys taken for a hand-over until the exec, a stop waits for the
   // module: one taken here would read keys into a stash no state carries.
-  std::optional<StopHeld> stopHeldForTheModule;
+  std::optional<SignalsHeld> stopHeldForTheModule;
 
   // A module takes over a terminal in the front-end's modes: from its first
   // step, before the memory reservation and the state read, a fatal signal
@@ -154,8 +154,8 @@ struct LinuxPlatform::Impl {
 
   // The undo steps of the writer's changes, after the modes' own step, so
   // they run first at the end: cursor shown, scroll region reset and the
-  // cursor placed again, auto-wrap on, then the modes. The plain stream
-  // changes nothing: its fresh line comes with its last flush.
+  // cursor placed again, auto-wrap on, then the modes. The plain stream's
+  // steps do nothing: its fresh line comes with its last flush.
   void addWriterUndoSteps() {
     terminal.addUndo([this] { writer->endAutoWrapOff(); });
     terminal.addUndo([this] { writer->endScrollRegion(); });
@@ -177,20 +177,18 @@ struct LinuxPlatform::Impl {
   void armRestore(const termios* toTake = nullptr) {
     const std::optional<termios> now = toTake != nullptr ? std::optional(*toTake) : terminal.currentModes();
     if (now) taken = *now;
-    emergencyUndo = currentEmergencyUndo();
+    emergencyUndo = writer->emergencyUndoAsDrawn();
     armedEndRow.reset();
     armEmergencyRestore(terminal.outputFd(), restoreModes() ? &launch.modes : nullptr, now ? &taken : nullptr,
                         emergencyUndo);
   }
-  // The fatal-signal and stop roads' bytes: the writer's undo as the last
-  // flush left the terminal.
-  std::string currentEmergencyUndo() const { return writer->emergencyUndoAsDrawn(); }
-  // They follow what the flushes drew; rebuilt only when the row the end
+  // The fatal-signal and stop roads' bytes (the writer's undo as the last
+  // flush left the terminal) follow what the flushes drew; rebuilt only when the row the end
   // starts from has moved.
   void updateEmergencyUndo() {
     if (writer->endRow() == armedEndRow) return;
     armedEndRow = writer->endRow();
-    std::string undo = currentEmergencyUndo();
+    std::string undo = writer->emergencyUndoAsDrawn();
     if (undo == emergencyUndo) return;
     emergencyUndo = std::move(undo);
     herd::updateEmergencyUndo(emergencyUndo);
@@ -378,7 +376,7 @@ std::vector<std::uint8_t> LinuxPlatform::launchState() {
 }
 
 KeyboardState LinuxPlatform::takeKeyboardState() {
-  impl_->stopHeldForTheModule.emplace();
+  impl_->stopHeldForTheModule.emplace(stopSignalSet());
   return impl_->keys.takeKeys();
 }
 
@@ -412,8 +410,8 @@ std::uint16_t LinuxPlatform::execModule(const ModuleStart& start, bool startPrep
   if (start.kind != CodeKind::RuntimeModule) impl_->stopHeldForTheModule.reset();
   // The module's process is this one: the guardian watches it on.
   impl_->guardian.handOn(start.kind == CodeKind::RuntimeModule);
-  // The state descriptor made ahead is empty: it serves whatever module
-  // the file holds at Enter.
+  // The state descriptor made ahead is empty; it is used with the code
+  // copied ahead, and given up with it.
   const std::uint16_t error = execModuleImage(impl_->moduleFile, start, ExecutableRoute::Memfd, std::move(prepared),
                                               std::move(impl_->preparedState));
   impl_->guardian.keep();

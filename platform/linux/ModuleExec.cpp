@@ -155,32 +155,6 @@ std::vector<char*> moduleEnvironment(std::optional<int> stateFd, std::string& st
 
 bool refusedToExecute(int error) { return error == EACCES || error == EPERM; }
 
-// A module built on the runtime finds every signal the emergency restore
-// meets blocked across the exec, until its first step has armed its own
-// restore: one that comes meanwhile waits, and is met by that restore. (The
-// break signals are held by the run around the whole hand-over.) Put back
-// when the exec fails.
-class RestoringSignalsHeld {
- public:
-  explicit RestoringSignalsHeld(CodeKind kind) {
-    if (kind != CodeKind::RuntimeModule) return;
-    const sigset_t restoring = restoringSignalSet();
-    error_ = ::sigprocmask(SIG_BLOCK, &restoring, &previous_) != 0 ? errno : 0;
-    held_ = error_ == 0;
-  }
-  ~RestoringSignalsHeld() {
-    if (held_) ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  RestoringSignalsHeld(const RestoringSignalsHeld&) = delete;
-  RestoringSignalsHeld& operator=(const RestoringSignalsHeld&) = delete;
-  int error() const { return error_; }
-
- private:
-  sigset_t previous_{};
-  int error_ = 0;
-  bool held_ = false;
-};
-
 std::uint16_t startModule(CopyableModuleFile& file, const ModuleStart& start, ExecutableRoute route,
                           FileDescriptor prepared, FileDescriptor preparedState) {
   // Only a module built on the runtime reads a state; no other is handed
@@ -207,8 +181,14 @@ std::uint16_t startModule(CopyableModuleFile& file, const ModuleStart& start, Ex
   std::string name = start.name;
   char* argv[] = {name.data(), nullptr};
 
-  RestoringSignalsHeld held(start.kind);
-  if (held.error() != 0) return fileErrorNumber(held.error());
+  // A module built on the runtime finds every signal the emergency restore
+  // meets blocked across the exec, until its first step has armed its own
+  // restore: one that comes meanwhile waits, and is met by that restore.
+  // (The break signals are held by the run around the whole hand-over.) Put
+  // back when the exec fails.
+  std::optional<SignalsHeld> held;
+  if (start.kind == CodeKind::RuntimeModule) held.emplace(restoringSignalSet());
+  if (held && held->error() != 0) return fileErrorNumber(held->error());
   // The module file stays open until the exec closes it (close-on-exec): a
   // memfd the system refuses to execute is followed by the temporary file,
   // copied from it too.

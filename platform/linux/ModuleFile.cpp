@@ -39,7 +39,7 @@ int PosixModuleFile::open(const std::string& name) {
   FileDescriptor fd(::open(name.c_str(), kFlags));
   for (FileDescriptor* spare : spares_) {
     if (fd.valid() || (errno != EMFILE && errno != ENFILE)) break;
-    if (spare == nullptr || !spare->valid()) continue;
+    if (!spare->valid()) continue;
     spare->close();
     fd = FileDescriptor(::open(name.c_str(), kFlags));
   }

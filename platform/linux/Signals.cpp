@@ -88,6 +88,21 @@ sigset_t restoringSignalSet() {
   return set;
 }
 
+sigset_t stopSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  return set;
+}
+
+SignalsHeld::SignalsHeld(const sigset_t& set) {
+  error_ = ::sigprocmask(SIG_BLOCK, &set, &previous_) != 0 ? errno : 0;
+}
+
+SignalsHeld::~SignalsHeld() {
+  if (error_ == 0) ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
 std::span<const int> endingSignals() {
   // Filled once, before any handler that reads it can run: the first call
   // comes from arming the restore, in the main flow.

@@ -35,6 +35,25 @@ sigset_t breakSignalSet();
 // stop) as a set: blocked across the exec into a module built on the
 // runtime until its first step has armed its own restore.
 sigset_t restoringSignalSet();
+// SIGTSTP alone: held while keys read by a stop could come out of order or
+// be lost (KeyReader, a hand-over).
+sigset_t stopSignalSet();
+
+// While one stands, the signals of a set wait (blocked); the mask comes back
+// as it was found. error() is the errno of a block that failed (then nothing
+// is held, nor put back).
+class SignalsHeld {
+ public:
+  explicit SignalsHeld(const sigset_t& set);
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  int error() const { return error_; }
+
+ private:
+  sigset_t previous_{};
+  int error_ = 0;
+};
 // The ending signals: the faults, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ,
 // SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and
 // every real-time signal. Safe to call from a signal handler.
