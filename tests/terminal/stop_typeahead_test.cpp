@@ -41,10 +41,11 @@ class StopWhileAnswersAreDue : public PlayerTest {
 // stopped is read after the stop, and comes second.
 TEST_F(StopWhileAnswersAreDue, AKeyTypedDuringTheStopComesAfterTheOneTheStopRead) {
   launch(kSignalAtCall, {"--left-stopped", std::to_string(SIGTSTP), "poll", kConsolePlayer, "key-codes"}, heldAnswers());
-  ASSERT_TRUE(term().pumpUntilModesTaken());
-  // Found by the poll of the wait for the start position, which the first
-  // line needs.
+  // Typed before the program takes its modes, so that it is there for the
+  // first poll, the wait for the start position the first line needs,
+  // however slowly the program comes to it.
   term().writeKeys("x");
+  ASSERT_TRUE(term().pumpUntilModesTaken());
   pid_t program = -1;
   ASSERT_TRUE(term().pump([&] {
     program = watched();
