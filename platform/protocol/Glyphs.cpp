@@ -32,11 +32,11 @@ constexpr EncodedGlyph encodeUtf8(char32_t c) {
   return e;
 }
 
-// What each byte is written as, per glyph set, made from the table when
-// the program is built: constant data, shared by every running copy.
+// What each byte is written as in UTF-8 and as itself, made from the table
+// when the program is built: constant data, shared by every running copy
+// (the ASCII form is the table's own).
 struct GlyphStrings {
   std::array<EncodedGlyph, 256> utf8;
-  std::array<char, 256> ascii;
   std::array<char, 256> raw;
 };
 
@@ -44,7 +44,6 @@ constexpr GlyphStrings makeGlyphStrings() {
   GlyphStrings s{};
   for (std::size_t b = 0; b < 256; ++b) {
     s.utf8[b] = encodeUtf8(kCp437Glyphs[b].unicode);
-    s.ascii[b] = kCp437Glyphs[b].ascii;
     const bool control = b < 32 || b == 127;
     s.raw[b] = control ? kCp437Glyphs[b].ascii : static_cast<char>(static_cast<unsigned char>(b));
   }
@@ -81,7 +80,8 @@ std::string_view glyphBytes(GlyphSet set, std::uint8_t code) {
     case GlyphSet::Ascii:
       break;
   }
-  return {&s.ascii[code], 1};
+  // The table's own byte: constant, as long-lived as the view needs.
+  return {&kCp437Glyphs[code].ascii, 1};
 }
 
 std::optional<std::uint8_t> cp437FromUnicode(char32_t character) {
