@@ -31,10 +31,24 @@ function(herd_front_end name)
   herd_man_page(${name}.1)
 endfunction()
 
+# herd_front_end_layout(TARGET): lays TARGET's static link out as a
+# front-end's is: the code that does not run while the pages are shown
+# after the rest (frontend/later-text.ld). The link's map, TARGET's file
+# with .map added, shows what each of the script's names took.
+function(herd_front_end_layout target)
+  if(HERD_STATIC)
+    set(script ${PROJECT_SOURCE_DIR}/frontend/later-text.ld)
+    target_link_options(${target} PRIVATE -Wl,-T,${script} -Wl,-Map,$<TARGET_FILE:${target}>.map)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+  endif()
+endfunction()
+
 # herd_front_end_linkage(TARGET): links TARGET as a front-end is linked:
-# statically where that is on, with the front-ends' own terminate handler.
+# statically where that is on, laid out as a front-end, with the
+# front-ends' own terminate handler.
 function(herd_front_end_linkage target)
   herd_static_program(${target})
+  herd_front_end_layout(${target})
   if(HERD_STATIC)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/frontend/StaticTerminate.cpp)
   endif()
