@@ -110,32 +110,37 @@ void Runtime::startUp() {
   // A state handed over by a front-end is taken only when it decodes exactly;
   // anything else is refused on standard error, before the screen is touched.
   HandedState taken = platform_.takeInheritedState();
-  std::string refusal = std::move(taken.refusal);
-  // Decoded straight into place: the state holds a whole console, and a
-  // second one on the stack would be a few more pages every run touches.
-  std::optional<InheritedState> inherited =
-      taken.named && refusal.empty() ? decodeInheritedState(taken.bytes) : std::nullopt;
-  if (taken.named && refusal.empty() && !inherited) refusal = kUndecodableStateReason;
-  if (!refusal.empty()) {
-    holdEndRequestsToTheExit();
-    platform_.writeStandardError(std::string(kRefusedStatePrefix) + refusal + "\n");
-    platform_.giveBackRefusedTerminal();
-    platform_.removeHandlers();
-    platform_.exitProcess(kRefusedStateExitCode);
-  }
-
+  if (!taken.refusal.empty()) refuseHandedState(taken.refusal);
   const AdapterSettings settings = readAdapterSettings(environment);
-  if (!inherited) {
-    const ScreenGeometry geometry = platform_.openScreen(console_);
-    if (geometry.error != 0) failBeforeTheConsole(kNoTerminalLine, geometry.error);
-    if (geometry.startPosition != nullptr)
-      console_.openAwaitingPosition(geometry.width, *geometry.startPosition, settings);
-    else
-      console_.open(geometry.width, geometry.row, geometry.column, settings);
-    state_.startDisplayMode = static_cast<std::uint8_t>(console_.width());
+  if (taken.named) {
+    adoptHandedState(taken.bytes, settings);
     return;
   }
+  const ScreenGeometry geometry = platform_.openScreen(console_);
+  if (geometry.error != 0) failBeforeTheConsole(kNoTerminalLine, geometry.error);
+  if (geometry.startPosition != nullptr)
+    console_.openAwaitingPosition(geometry.width, *geometry.startPosition, settings);
+  else
+    console_.open(geometry.width, geometry.row, geometry.column, settings);
+  state_.startDisplayMode = static_cast<std::uint8_t>(console_.width());
+}
 
+void Runtime::refuseHandedState(std::string_view reason) {
+  holdEndRequestsToTheExit();
+  platform_.writeStandardError(std::string(kRefusedStatePrefix) + std::string(reason) + "\n");
+  platform_.giveBackRefusedTerminal();
+  platform_.removeHandlers();
+  platform_.exitProcess(kRefusedStateExitCode);
+  // exitProcess never returns (see programEnd).
+  std::abort();
+}
+
+void Runtime::adoptHandedState(std::span<const std::uint8_t> bytes, const AdapterSettings& settings) {
+  // Decoded straight into place: the state holds a whole console, and a
+  // second one on the stack would be a few more pages every hand-over start
+  // touches.
+  std::optional<InheritedState> inherited = decodeInheritedState(bytes);
+  if (!inherited) refuseHandedState(kUndecodableStateReason);
   InheritedState& handed = *inherited;
   state_.restore(handed.run);
   // The module's header is installed in the program's place: from now on its

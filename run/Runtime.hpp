@@ -10,12 +10,14 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/ConsoleHooks.hpp"
 #include "console/ContinuePrompt.hpp"
+#include "console/EnvironmentSwitch.hpp"
 #include "console/ReplyBuffer.hpp"
 #include "console/Text.hpp"
 #include "console/TextConsole.hpp"
@@ -104,6 +106,13 @@ class Runtime final : public ConsoleHooks {
  private:
   // From the start of an end to the exit, the requests to end stay pending.
   void holdEndRequestsToTheExit();
+  // A handed-over state that cannot be taken: the reason on standard error,
+  // the terminal given back untouched, exit status 1.
+  [[noreturn]] void refuseHandedState(std::string_view reason);
+  // The start of a program handed over to: the state decoded and adopted,
+  // or refused. A frame of its own, which holds the decoded state (a whole
+  // console): a start with nothing handed over never makes room for it.
+  [[gnu::noinline]] void adoptHandedState(std::span<const std::uint8_t> bytes, const AdapterSettings& settings);
 
   Platform& platform_;
   ProgramIdentity identity_;

@@ -95,13 +95,29 @@ void tell(guardian::Message message) {
 // The nice value the guardian runs at: the lowest priority there is.
 constexpr int kGuardianNice = 19;
 
+// The running program's path: read into a buffer that grows until the
+// whole path fits, so that the start's stack holds no path-sized buffer.
+std::optional<std::string> runningProgram() {
+  std::string path(128, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0) return std::nullopt;
+    if (static_cast<std::size_t>(n) < path.size()) {
+      path.resize(static_cast<std::size_t>(n));
+      return path;
+    }
+    // As long as the buffer: it may have been cut short.
+    if (path.size() >= PATH_MAX) return std::nullopt;
+    path.resize(path.size() * 2);
+  }
+}
+
 // Where the guardian program stands: beside the running program (the build
 // tree), or where the installation puts it relative to the program.
 std::optional<std::string> guardianProgram() {
-  std::array<char, PATH_MAX> exe{};
-  const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-  if (n <= 0) return std::nullopt;
-  std::string path(exe.data(), static_cast<std::size_t>(n));
+  const std::optional<std::string> running = runningProgram();
+  if (!running) return std::nullopt;
+  const std::string& path = *running;
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return std::nullopt;
   const std::string folder = path.substr(0, slash + 1);

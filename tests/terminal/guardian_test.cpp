@@ -301,6 +301,26 @@ TEST_F(GuardianTest, HoldsOnlyWhatItWatchesWith) {
   EXPECT_TRUE(expectCleanEnd());
 }
 
+// The program's own path is read whatever its length: from a folder whose
+// path is longer than the first read of it takes, the guardian beside the
+// program is found and started.
+TEST_F(GuardianTest, IsFoundBesideAProgramOfALongPath) {
+  ScratchDirectory scratch;
+  std::filesystem::path folder = scratch.path();
+  for (const char letter : {'a', 'b', 'c'}) folder /= std::string(100, letter);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path built(kConsolePlayer);
+  const std::filesystem::path player = folder / built.filename();
+  std::filesystem::copy_file(built, player);
+  std::filesystem::copy_file(built.parent_path() / "herd-guardian", folder / "herd-guardian");
+  ASSERT_GT(player.string().size(), 300u);
+  launch(player.string(), {"prompt", "0"});
+  ASSERT_TRUE(term().pump([&] { return term().cursorVisible() && term().screenShows(P); })) << term().screenDump();
+  EXPECT_TRUE(awaitGuardian(term().pid()).has_value()) << "no guardian for the program at " << player;
+  term().writeKeys("\r");
+  EXPECT_TRUE(expectCleanEnd());
+}
+
 // Where /dev/null cannot be opened (a socket bound over it in a mount
 // namespace of the run's own), the guardian holds none of the program's
 // standard descriptors: 0-2 are closed.
