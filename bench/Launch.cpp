@@ -216,7 +216,7 @@ void measureLaunch(const Programs& programs, ResultTable& table) {
   table.section("Launch to page 1's prompt waiting (pty made, fork, exec, queries answered by libvterm, page drawn)");
   table.add({"herdan", floor, Unit::Milliseconds, herdanPair.time, goal,
              "floor: raw mode, the program's own query bytes, the answers read to the device attributes, "
-             "its own page bytes; linked as the front-ends are"});
+             "its own page bytes; linked and laid out as the front-ends are"});
   table.add({"herdnote", floor, Unit::Milliseconds, herdnotePair.time, goal, ""});
   table.add({"C page program, linked dynamically", floor, Unit::Milliseconds, dynamicPair.time, std::nullopt,
              "the same floor linked against the shared C library: what loading it costs"});

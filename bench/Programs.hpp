@@ -15,7 +15,8 @@ struct Programs {
   // Where the front-ends find their module files.
   std::string runDirectory = HERD_BENCH_RUN_DIRECTORY;
   // The anchors (anchors/) and the system-call watch (trace.c).
-  // The page program linked as the front-ends are, and linked dynamically.
+  // The page program linked and laid out as the front-ends are, and linked
+  // dynamically.
   std::string pageC = HERD_BENCH_PAGE_C;
   std::string pageCDynamic = HERD_BENCH_PAGE_C_DYNAMIC;
   std::string pageCxx = HERD_BENCH_PAGE_CXX;

@@ -7,8 +7,8 @@
    among the code that runs at start, is mapped at start all the same;
    gathered at the end, the blocks it fills are not mapped until it runs.
    Added to the default link script; a name that matches nothing leaves
-   that code where it was, and a program with none of it (the C floor) is
-   laid out as before. */
+   that code where it was. Of a C program's code it takes only the
+   unwinder, which the C library's link puts last already. */
 SECTIONS {
   .text.later : {
     *InheritedState.cpp.o(.text .text.*)
