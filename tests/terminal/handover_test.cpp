@@ -143,6 +143,7 @@ void writeSlowModule(const std::filesystem::path& from, const std::filesystem::p
   };
   constexpr std::size_t kCodeSizeField = 20;
   const std::uint32_t codeSize = field(kCodeSizeField);
+  ASSERT_GE(bytes.size(), 128u + codeSize) << from << " is shorter than its code part";
   const std::uint32_t grown = codeSize + padding;
   for (std::size_t i = 0; i < 4; ++i) bytes[kCodeSizeField + i] = static_cast<char>((grown >> (8 * i)) & 0xFF);
   bytes.insert(bytes.begin() + 128 + codeSize, padding, '\0');
