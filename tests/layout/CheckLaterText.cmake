@@ -20,9 +20,11 @@ foreach(line IN LISTS lines)
     set(pattern "${CMAKE_MATCH_1}")
     list(APPEND patterns "${pattern}")
     set(took_${pattern} FALSE)
-  elseif(inside AND NOT pattern STREQUAL "" AND line MATCHES "^ +0x[0-9a-f]+ +0x([0-9a-f]+) [^ ]")
-    # An input section the name took, with its size; a symbol line has no size.
-    if(NOT CMAKE_MATCH_1 MATCHES "^0+$")
+  elseif(inside AND NOT pattern STREQUAL "" AND line MATCHES "^ (\\.[^ ]+)? +0x[0-9a-f]+ +0x([0-9a-f]+) [^ ]")
+    # An input section the name took, its address and size after its name
+    # (or on the line below a long name), then its file; a symbol's line has
+    # no size and a fill's no file.
+    if(NOT CMAKE_MATCH_2 MATCHES "^0+$")
       set(took_${pattern} TRUE)
     endif()
   endif()
