@@ -374,11 +374,11 @@ std::optional<int> PtyHarness::waitExit(std::chrono::milliseconds bound) {
 }
 
 std::chrono::microseconds PtyHarness::cpuTimeSoFar() const {
-  // utime and stime are fields 14 and 15 of /proc/PID/stat, in clock ticks.
-  const long long user = statNumber(pid_, 14);
-  const long long system = statNumber(pid_, 15);
-  if (user < 0 || system < 0) throw std::runtime_error("cannot read /proc/" + std::to_string(pid_) + "/stat");
-  const long long ticks = user + system;
+  // utime and stime are fields 14 and 15 of /proc/PID/stat, in clock ticks;
+  // both from one read of it.
+  const std::vector<std::string> fields = statFields(pid_);
+  if (fields.size() < 13) throw std::runtime_error("cannot read /proc/" + std::to_string(pid_) + "/stat");
+  const long long ticks = std::stoll(fields[14 - 3]) + std::stoll(fields[15 - 3]);
   return std::chrono::microseconds(ticks * 1'000'000 / sysconf(_SC_CLK_TCK));
 }
 
