@@ -78,8 +78,9 @@ std::vector<ShownPage> walkPages(terminal::PtyHarness& harness, const FrontEnd& 
   return shown;
 }
 
-double peakResidentKibibytes(pid_t pid) { return terminal::procField("/proc/" + std::to_string(pid) + "/status", "VmHWM:"); }
-
+double peakResidentKibibytes(pid_t pid) {
+  return terminal::procField("/proc/" + std::to_string(pid) + "/status", "VmHWM:");
+}
 
 LaunchBytes launchBytesOf(const FrontEnd& frontEnd) {
   constexpr std::string_view kAttributesQuery = "\x1b[c";

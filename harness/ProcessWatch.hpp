@@ -1,8 +1,8 @@
 #pragma once
 // What the terminal tests and the bench look at in /proc: a process's state
-// and the system call it is in, a process
-// found by its command line (the guardian of a run is "herd-guardian PID"),
-// and the end of a process waited for through a pidfd.
+// and the system call it is in, a process found by its command line (the
+// guardian of a run is "herd-guardian PID"), and the end of a process waited
+// for through a pidfd.
 #include <dirent.h>
 #include <poll.h>
 #include <sys/syscall.h>

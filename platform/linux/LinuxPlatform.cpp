@@ -183,8 +183,8 @@ struct LinuxPlatform::Impl {
                         emergencyUndo);
   }
   // The fatal-signal and stop roads' bytes (the writer's undo as the last
-  // flush left the terminal) follow what the flushes drew; rebuilt only when the row the end
-  // starts from has moved.
+  // flush left the terminal) follow what the flushes drew; rebuilt only when
+  // the row the end starts from has moved.
   void updateEmergencyUndo() {
     if (writer->endRow() == armedEndRow) return;
     armedEndRow = writer->endRow();

@@ -380,7 +380,8 @@ TEST_F(GuardianTest, AContinueDuringASlowGiveBackIsNotLost) {
   const pid_t run = term().pid();
   term().holdOutput(true);
   ::kill(run, SIGTSTP);
-  ASSERT_TRUE(waitFor([&] { return currentSystemCall(run) == SYS_write && blocks(run, SIGTSTP); })) << "the stop's give-back never waited for the terminal (state " << processState(run) << ")";
+  ASSERT_TRUE(waitFor([&] { return currentSystemCall(run) == SYS_write && blocks(run, SIGTSTP); }))
+      << "the stop's give-back never waited for the terminal (state " << processState(run) << ")";
   ::kill(run, SIGCONT);
   term().holdOutput(false);
   const std::size_t before = term().output().size();

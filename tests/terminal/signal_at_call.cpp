@@ -11,11 +11,12 @@
 // that adds seals to a memfd, as a hand-over's sealing of the state it
 // wrote does) or `default:S` (the first sigaction that puts signal S back
 // to its default action, as an end that puts back the actions it found
-// does) or `handler:S` (the first sigaction that gives signal S a handler). The program runs as this process's child under
-// ptrace until then, and on its own after it; the signal is pending when it
-// goes on, so it is taken before the call's caller runs another
-// instruction. For SIGTSTP the program is sent SIGCONT once it has stopped,
-// unless --left-stopped: then whoever runs the test continues it.
+// does) or `handler:S` (the first sigaction that gives signal S a
+// handler). The program runs as this process's child under ptrace until
+// then, and on its own after it; the signal is pending when it goes on, so
+// it is taken before the call's caller runs another instruction. For
+// SIGTSTP the program is sent SIGCONT once it has stopped, unless
+// --left-stopped: then whoever runs the test continues it.
 // It ends with the program's own status: the same exit code, or the same
 // signal. Exit status 125: the program could not be run or watched, or it
 // ended before the call came.
