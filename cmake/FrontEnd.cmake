@@ -36,10 +36,9 @@ endfunction()
 # after the rest (frontend/later-text.ld). The link's map, TARGET's file
 # with .map added, shows what each of the script's names took.
 function(herd_front_end_layout target)
+  herd_static_layout(${target} ${PROJECT_SOURCE_DIR}/frontend/later-text.ld)
   if(HERD_STATIC)
-    set(script ${PROJECT_SOURCE_DIR}/frontend/later-text.ld)
-    target_link_options(${target} PRIVATE -Wl,-T,${script} -Wl,-Map,$<TARGET_FILE:${target}>.map)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+    target_link_options(${target} PRIVATE -Wl,-Map,$<TARGET_FILE:${target}>.map)
   endif()
 endfunction()
 

@@ -50,6 +50,16 @@ if(HERD_STATIC AND NOT CMAKE_CROSSCOMPILING)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
 endif()
 
+# herd_static_layout(TARGET SCRIPT): adds SCRIPT to the default link script
+# of TARGET's static link (the link is redone when SCRIPT changes); nothing
+# where the programs are not linked statically.
+function(herd_static_layout target script)
+  if(HERD_STATIC)
+    target_link_options(${target} PRIVATE -Wl,-T,${script})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+  endif()
+endfunction()
+
 function(herd_static_program target)
   if(HERD_STATIC)
     target_link_options(${target} PRIVATE -static-pie -Wl,--gc-sections
