@@ -5,20 +5,12 @@
    of its own. */
 #define _GNU_SOURCE
 #include <poll.h>
-#include <stdint.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
-extern const char herd_watch_begin[] __attribute__((weak, visibility("hidden")));
-extern const char herd_watch_end[] __attribute__((weak, visibility("hidden")));
+#include "platform/linux/guardian/WatchPages.h"
 
 int main(void) {
-  if (herd_watch_begin != NULL && herd_watch_end != NULL) {
-    const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
-    const uintptr_t begin = (uintptr_t)herd_watch_begin & ~(page - 1);
-    const uintptr_t end = ((uintptr_t)herd_watch_end + page - 1) & ~(page - 1);
-    madvise((void*)begin, end - begin, MADV_RANDOM);
-  }
+  herdKeepTheWatchToItsOwnPages();
   const pid_t child = _Fork();
   if (child != 0) return child < 0;
   poll(NULL, 0, -1);

@@ -6,17 +6,17 @@
 // runs, what it holds of its own is what the C library's start wrote before
 // the fork (data, stack, the thread's block) and the page or two of code it
 // waits with: a static link lays that code out in one place
-// (watch-text.ld), which it keeps in a mapping of its own.
+// (watch-text.ld), which it keeps in a mapping of its own (WatchPages.h).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
+#include <cstddef>
 
 #include "platform/linux/GuardianProtocol.hpp"
+#include "platform/linux/guardian/WatchPages.h"
 
 namespace herd::guardian {
 namespace {
@@ -142,37 +142,8 @@ int guard() {
 }  // namespace
 }  // namespace herd::guardian
 
-// Where the static link put the watching code (watch-text.ld); weak, so
-// absent from other builds.
-extern "C" {
-extern const char herd_watch_begin[] __attribute__((weak, visibility("hidden")));
-extern const char herd_watch_end[] __attribute__((weak, visibility("hidden")));
-}
-
-namespace herd::guardian {
-namespace {
-
-// The forked child maps none of the program's code until it runs it, and
-// the kernel then maps all that is at hand of the mapping around the page it
-// runs, up to 64 KiB. Told that these pages are read at random, the kernel
-// keeps them in a mapping of their own, so the child that waits maps the
-// page or two it runs and nothing beside them. The rest of the file's pages
-// are the page cache's, mapped by no guardian.
-void keepTheWatchToItsOwnPages() {
-  if (herd_watch_begin == nullptr || herd_watch_end == nullptr) return;
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(herd_watch_begin) & ~(page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(herd_watch_end) + page - 1) & ~(page - 1);
-  // A kernel that does not take the advice leaves the mapping whole: more
-  // pages held, nothing else changed.
-  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_RANDOM);
-}
-
-}  // namespace
-}  // namespace herd::guardian
-
 int main() {
-  herd::guardian::keepTheWatchToItsOwnPages();
+  herdKeepTheWatchToItsOwnPages();
   // Read only what is there: a child the program forked may hold the pipe's
   // write end for as long as it likes, and the wait is the pidfd's.
   ::fcntl(herd::guardian::kMessagesFd, F_SETFL, O_NONBLOCK);
